@@ -1,0 +1,26 @@
+#!/usr/bin/env bash
+# Builds everything: the native engine, CLI and tests (build/native), the
+# engine image (build/wasm/engine.js) and, when the page sources exist, the
+# site (build/site). BUILD_TYPE=Release|Debug selects the native build.
+set -euo pipefail
+cd "$(dirname "$0")/.."
+root=$PWD
+jobs=$(nproc)
+
+cmake -S . -B build/native -DCMAKE_BUILD_TYPE="${BUILD_TYPE:-Release}" >/dev/null
+cmake --build build/native -j"$jobs"
+mkdir -p build/bin
+for b in tenrow; do
+  cp -f build/native/bin/$b build/bin/$b
+done
+
+# Debian's emscripten needs its node modules on NODE_PATH (acorn for the optimizer).
+export NODE_PATH=/usr/share/nodejs
+export EM_CACHE="$root/build/emcache"
+emcmake cmake -S . -B build/wasm-build -DCMAKE_BUILD_TYPE=Release \
+  -DTENROW_WASM_OUT="$root/build/wasm" >/dev/null
+cmake --build build/wasm-build -j"$jobs"
+
+if [ -x scripts/build-site.sh ]; then
+  scripts/build-site.sh
+fi
