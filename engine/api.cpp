@@ -1,0 +1,134 @@
+#include "api.hpp"
+
+#include <cmath>
+#include <exception>
+#include <functional>
+#include <new>
+#include <string>
+#include <vector>
+
+#include "json.hpp"
+#include "law.hpp"
+#include "model.hpp"
+
+namespace api {
+
+namespace {
+
+enum class Who { Both, A, B };
+
+// The request record: every key optional, unknown keys ignored.
+struct Req {
+  model::Household household;
+  std::string effort;
+  int32_t year = 0;
+  double delta = 0;
+  Who who = Who::Both;
+  double salary = 0;
+  double years = 0;
+  std::string field;
+  std::vector<model::Household> variants;
+};
+
+Req read_request(std::string_view input) {
+  json::Reader r(input);
+  Req q;
+  r.object("struct Req",
+           {"household", "plan", "warm", "effort", "year", "delta", "who", "salary", "years", "field",
+            "variants", "lump"},
+           [&](std::string_view k) {
+             if (k == "household") {
+               model::read(r, q.household);
+             } else if (k == "plan" || k == "warm") {
+               if (!r.null()) r.skip();
+             } else if (k == "effort") {
+               q.effort = r.string();
+             } else if (k == "year") {
+               q.year = r.i32();
+             } else if (k == "delta") {
+               q.delta = r.f64();
+             } else if (k == "who") {
+               std::string w = r.string();
+               if (w == "both") q.who = Who::Both;
+               else if (w == "a") q.who = Who::A;
+               else if (w == "b") q.who = Who::B;
+               else r.fail("unknown variant `" + w + "`, expected one of `both`, `a`, `b`");
+             } else if (k == "salary") {
+               q.salary = r.f64();
+             } else if (k == "years") {
+               q.years = r.f64();
+             } else if (k == "field") {
+               q.field = r.string();
+             } else if (k == "variants") {
+               r.array("a sequence", [&](size_t) {
+                 q.variants.emplace_back();
+                 model::read(r, q.variants.back());
+               });
+             } else {
+               r.skip();
+             }
+           });
+  r.finish();
+  return q;
+}
+
+// Monthly Social Security benefit at full retirement age from a level salary,
+// with the 2026 taxable maximum and bend points (SSA: 184,500; 1,286; 7,749).
+json::Node pia_answer(const Req& q) {
+  const law::Law l = law::law_2026();
+  double salary = q.salary;
+  if (!(salary > 0)) salary = 0;
+  if (salary > l.wage_base) salary = l.wage_base;
+  double s = salary / 12;
+  double y = q.years > 0 ? q.years : 35;
+  if (y > 35) y = 35;
+  double a = s * y / 35;
+  double b1 = l.bend[0], b2 = l.bend[1];
+  double b = 0.9 * std::min(a, b1) + 0.32 * std::max(std::min(a, b2) - b1, 0.0) + 0.15 * std::max(a - b2, 0.0);
+  // Rounded down to the dime, as SSA rounds a primary insurance amount.
+  return json::Node::object().set("pia", std::floor(b * 10) / 10);
+}
+
+using Method = json::Node (*)(const Req&);
+
+struct Entry {
+  std::string_view name;
+  Method run;
+};
+
+const Entry kMethods[] = {
+    {"law", [](const Req&) { return law::law_json(law::law_2026()); }},
+    {"pia", &pia_answer},
+};
+
+}  // namespace
+
+std::string error_answer(std::string_view text) {
+  return json::Node::object().set("error", std::string(text)).dump();
+}
+
+std::string call(std::string_view method, std::string_view input) {
+  Req q;
+  try {
+    q = read_request(input);
+  } catch (const json::ReadError& e) {
+    return error_answer(std::string("Couldn't read the input: ") + e.what());
+  } catch (const std::bad_alloc&) {
+    return error_answer("Couldn't read the input: the request is too large");
+  }
+  model::sanitize(q.household);
+  for (auto& v : q.variants) model::sanitize(v);
+
+  const Entry* entry = nullptr;
+  for (const auto& e : kMethods) {
+    if (e.name == method) entry = &e;
+  }
+  if (!entry) return error_answer("Unknown request: " + std::string(method));
+  try {
+    return entry->run(q).dump();
+  } catch (const std::exception& e) {
+    return error_answer(std::string("Couldn't write the answer: ") + e.what());
+  }
+}
+
+}  // namespace api
