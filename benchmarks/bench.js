@@ -1,0 +1,44 @@
+// Times the same engine calls in the engine image under node and prints the
+// table beside the native figures (read as JSON lines on standard input).
+'use strict';
+const fs = require('fs');
+const path = require('path');
+
+async function main() {
+  const dir = __dirname;
+  const root = path.join(dir, '..');
+  const cases = JSON.parse(fs.readFileSync(path.join(dir, 'cases.json'), 'utf8'));
+  const native = new Map();
+  for (const line of fs.readFileSync(0, 'utf8').split('\n')) {
+    if (line.trim()) {
+      const row = JSON.parse(line);
+      native.set(row.name, row.ms);
+    }
+  }
+  const factory = require(path.join(root, 'build', 'wasm', 'engine.js'));
+  const engine = await factory();
+  const rows = [];
+  for (const c of cases) {
+    const input = fs.readFileSync(path.join(dir, c.request), 'utf8');
+    const rounds = [];
+    for (let round = 0; round < 5; round++) {
+      const t0 = process.hrtime.bigint();
+      for (let k = 0; k < c.reps; k++) engine.call(c.method, input);
+      rounds.push(Number(process.hrtime.bigint() - t0) / 1e6 / c.reps);
+    }
+    rounds.sort((a, b) => a - b);
+    rows.push([c.name, native.get(c.name), rounds[2]]);
+  }
+  const fmt = (ms) => (ms === undefined ? '—' : ms < 1 ? (ms * 1000).toFixed(1) + ' µs' : ms.toFixed(2) + ' ms');
+  const w = Math.max(...rows.map((r) => r[0].length), 4);
+  console.log(`${'what'.padEnd(w)}  ${'native'.padStart(10)}  ${'image'.padStart(10)}  ratio`);
+  for (const [name, n, i] of rows) {
+    const ratio = n ? (i / n).toFixed(2) + '×' : '—';
+    console.log(`${name.padEnd(w)}  ${fmt(n).padStart(10)}  ${fmt(i).padStart(10)}  ${ratio}`);
+  }
+}
+
+main().catch((e) => {
+  console.error(e);
+  process.exit(1);
+});
