@@ -6,10 +6,13 @@ set -euo pipefail
 cd "$(dirname "$0")/.."
 
 pkgs=(cmake g++ make clang libclang-rt-14-dev libgtest-dev libgmock-dev libbenchmark-dev
-      emscripten nodejs npm libssl-dev libargon2-dev brotli libbrotli-dev
+      emscripten libssl-dev libargon2-dev brotli libbrotli-dev
       libwebkit2gtk-4.1-dev libgtk-3-dev xvfb xauth chromium qpdf poppler-utils librsvg2-bin
       fonts-dejavu-core util-linux iproute2)
 missing=()
+# Node.js and npm come with the machine (one package, nodejs); Debian's separate npm
+# package conflicts with it, so only nodejs is asked for when node is absent.
+command -v node >/dev/null || missing+=(nodejs)
 for p in "${pkgs[@]}"; do
   dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed" || missing+=("$p")
 done
