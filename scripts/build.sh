@@ -16,7 +16,6 @@ done
 
 # Debian's emscripten needs its node modules on NODE_PATH (acorn for the optimizer).
 export NODE_PATH=/usr/share/nodejs
-export EM_CACHE="$root/build/emcache"
 emcmake cmake -S . -B build/wasm-build -DCMAKE_BUILD_TYPE=Release \
   -DTENROW_WASM_OUT="$root/build/wasm" >/dev/null
 cmake --build build/wasm-build -j"$jobs"
