@@ -1,0 +1,821 @@
+// State and local income tax: the common computation, the bracket tables and
+// each state's rule.
+//
+// Every state with an income tax sets, by its rule, a start income S, a Social
+// Security exclusion E, a retirement exclusion X, deductions D, credits K, an
+// extra tax A and a local rate L. Then, for all of them alike:
+//   1. X is kept between 0 and the household's retirement and investment
+//      income plus 15,000 per person 65 or older (the most any state's
+//      retirement or age deduction can be worth against real income);
+//   2. taxable income T = max(S - (E + X) - D, 0);
+//   3. the state's bracket table (bounds times the year's price index) gives
+//      the tax and the marginal rate;
+//   4. A is added, then the state's own adjustment (Hawaii's gains cap, the
+//      Massachusetts surtax, the California mental health tax, the New York
+//      benefit recapture);
+//   5. credits come off, never below zero; the local tax is L times T.
+// Dollar amounts in the rules are not indexed unless multiplied by `idx`.
+#include "states.hpp"
+
+#include <algorithm>
+#include <cmath>
+#include <limits>
+
+#include "fed.hpp"
+
+namespace states {
+namespace {
+
+constexpr double kInf = std::numeric_limits<double>::infinity();
+
+// One bracket: income up to `top` (in 2026 dollars) is taxed at `rate`.
+struct Bracket {
+  double top;
+  double rate;
+};
+
+struct Table {
+  const Bracket* b = nullptr;
+  int n = 0;
+};
+
+template <int N>
+constexpr Table table(const Bracket (&b)[N]) {
+  return {b, N};
+}
+
+// Bracket tables, 2026 dollars. A table named without _single/_joint serves
+// both filing statuses.
+constexpr Bracket kAL_single[] = {{500.0, 0.02}, {3'000.0, 0.04}, {kInf, 0.05}};
+constexpr Bracket kAL_joint[] = {{1'000.0, 0.02}, {6'000.0, 0.04}, {kInf, 0.05}};
+constexpr Bracket kAZ[] = {{kInf, 0.025}};
+constexpr Bracket kAR[] = {{5'499.0, 0.0}, {10'899.0, 0.02}, {15'599.0, 0.03}, {25'699.0, 0.034}, {kInf, 0.039}};
+constexpr Bracket kCA_single[] = {{11'411.0, 0.01}, {27'052.0, 0.02}, {42'696.0, 0.04}, {59'268.0, 0.06}, {74'906.0, 0.08}, {382'623.0, 0.093}, {459'144.0, 0.103}, {765'242.0, 0.113}, {kInf, 0.123}};
+constexpr Bracket kCA_joint[] = {{22'822.0, 0.01}, {54'104.0, 0.02}, {85'392.0, 0.04}, {118'536.0, 0.06}, {149'812.0, 0.08}, {765'246.0, 0.093}, {918'288.0, 0.103}, {1'530'484.0, 0.113}, {kInf, 0.123}};
+constexpr Bracket kCO[] = {{kInf, 0.044}};
+constexpr Bracket kCT_single[] = {{10'000.0, 0.02}, {50'000.0, 0.045}, {100'000.0, 0.055}, {200'000.0, 0.06}, {250'000.0, 0.065}, {500'000.0, 0.069}, {kInf, 0.0699}};
+constexpr Bracket kCT_joint[] = {{20'000.0, 0.02}, {100'000.0, 0.045}, {200'000.0, 0.055}, {400'000.0, 0.06}, {500'000.0, 0.065}, {1'000'000.0, 0.069}, {kInf, 0.0699}};
+constexpr Bracket kDE[] = {{2'000.0, 0.0}, {5'000.0, 0.022}, {10'000.0, 0.039}, {20'000.0, 0.048}, {25'000.0, 0.052}, {60'000.0, 0.0555}, {kInf, 0.066}};
+constexpr Bracket kDC[] = {{10'000.0, 0.04}, {40'000.0, 0.06}, {60'000.0, 0.065}, {250'000.0, 0.085}, {500'000.0, 0.0925}, {1'000'000.0, 0.0975}, {kInf, 0.1075}};
+constexpr Bracket kGA[] = {{kInf, 0.0499}};
+constexpr Bracket kHI_single[] = {{9'600.0, 0.014}, {14'400.0, 0.032}, {19'200.0, 0.055}, {24'000.0, 0.064}, {36'000.0, 0.068}, {48'000.0, 0.072}, {125'000.0, 0.076}, {175'000.0, 0.079}, {225'000.0, 0.0825}, {275'000.0, 0.09}, {325'000.0, 0.1}, {kInf, 0.11}};
+constexpr Bracket kHI_joint[] = {{19'200.0, 0.014}, {28'800.0, 0.032}, {38'400.0, 0.055}, {48'000.0, 0.064}, {72'000.0, 0.068}, {96'000.0, 0.072}, {250'000.0, 0.076}, {350'000.0, 0.079}, {450'000.0, 0.0825}, {550'000.0, 0.09}, {650'000.0, 0.1}, {kInf, 0.11}};
+constexpr Bracket kID_single[] = {{4'811.0, 0.0}, {kInf, 0.053}};
+constexpr Bracket kID_joint[] = {{9'622.0, 0.0}, {kInf, 0.053}};
+constexpr Bracket kIL[] = {{kInf, 0.0495}};
+constexpr Bracket kIN[] = {{kInf, 0.0295}};
+constexpr Bracket kIA[] = {{kInf, 0.038}};
+constexpr Bracket kKS_single[] = {{23'000.0, 0.052}, {kInf, 0.0558}};
+constexpr Bracket kKS_joint[] = {{46'000.0, 0.052}, {kInf, 0.0558}};
+constexpr Bracket kKY[] = {{kInf, 0.035}};
+constexpr Bracket kLA[] = {{kInf, 0.03}};
+constexpr Bracket kME_single[] = {{26'800.0, 0.058}, {63'450.0, 0.0675}, {kInf, 0.0715}};
+constexpr Bracket kME_joint[] = {{53'600.0, 0.058}, {126'900.0, 0.0675}, {kInf, 0.0715}};
+constexpr Bracket kMD_single[] = {{1'000.0, 0.02}, {2'000.0, 0.03}, {3'000.0, 0.04}, {100'000.0, 0.0475}, {125'000.0, 0.05}, {150'000.0, 0.0525}, {250'000.0, 0.055}, {500'000.0, 0.0575}, {1'000'000.0, 0.0625}, {kInf, 0.065}};
+constexpr Bracket kMD_joint[] = {{1'000.0, 0.02}, {2'000.0, 0.03}, {3'000.0, 0.04}, {150'000.0, 0.0475}, {175'000.0, 0.05}, {225'000.0, 0.0525}, {300'000.0, 0.055}, {600'000.0, 0.0575}, {1'200'000.0, 0.0625}, {kInf, 0.065}};
+constexpr Bracket kMA[] = {{kInf, 0.05}};
+constexpr Bracket kMI[] = {{kInf, 0.0425}};
+constexpr Bracket kMN_single[] = {{32'570.0, 0.0535}, {106'990.0, 0.068}, {198'630.0, 0.0785}, {kInf, 0.0985}};
+constexpr Bracket kMN_joint[] = {{47'620.0, 0.0535}, {189'180.0, 0.068}, {330'410.0, 0.0785}, {kInf, 0.0985}};
+constexpr Bracket kMS[] = {{10'000.0, 0.0}, {kInf, 0.04}};
+constexpr Bracket kMO[] = {{1'313.0, 0.0}, {2'626.0, 0.02}, {3'939.0, 0.025}, {5'252.0, 0.03}, {6'565.0, 0.035}, {7'878.0, 0.04}, {9'191.0, 0.045}, {kInf, 0.047}};
+constexpr Bracket kMT_single[] = {{21'100.0, 0.047}, {kInf, 0.0565}};
+constexpr Bracket kMT_joint[] = {{42'200.0, 0.047}, {kInf, 0.0565}};
+constexpr Bracket kNE_single[] = {{4'030.0, 0.0246}, {24'120.0, 0.0351}, {kInf, 0.0455}};
+constexpr Bracket kNE_joint[] = {{8'040.0, 0.0246}, {48'250.0, 0.0351}, {kInf, 0.0455}};
+constexpr Bracket kNJ_single[] = {{20'000.0, 0.014}, {35'000.0, 0.0175}, {40'000.0, 0.035}, {75'000.0, 0.05525}, {500'000.0, 0.0637}, {1'000'000.0, 0.0897}, {kInf, 0.1075}};
+constexpr Bracket kNJ_joint[] = {{20'000.0, 0.014}, {50'000.0, 0.0175}, {70'000.0, 0.0245}, {80'000.0, 0.035}, {150'000.0, 0.05525}, {500'000.0, 0.0637}, {1'000'000.0, 0.0897}, {kInf, 0.1075}};
+constexpr Bracket kNM_single[] = {{5'500.0, 0.015}, {16'500.0, 0.032}, {33'500.0, 0.043}, {66'500.0, 0.047}, {210'000.0, 0.049}, {kInf, 0.059}};
+constexpr Bracket kNM_joint[] = {{8'000.0, 0.015}, {25'000.0, 0.032}, {50'000.0, 0.043}, {100'000.0, 0.047}, {315'000.0, 0.049}, {kInf, 0.059}};
+constexpr Bracket kNY_single[] = {{8'500.0, 0.039}, {11'700.0, 0.044}, {13'900.0, 0.0515}, {80'650.0, 0.054}, {215'400.0, 0.059}, {1'077'550.0, 0.0685}, {5'000'000.0, 0.0965}, {25'000'000.0, 0.103}, {kInf, 0.109}};
+constexpr Bracket kNY_joint[] = {{17'150.0, 0.039}, {23'600.0, 0.044}, {27'900.0, 0.0515}, {161'550.0, 0.054}, {323'200.0, 0.059}, {2'155'350.0, 0.0685}, {5'000'000.0, 0.0965}, {25'000'000.0, 0.103}, {kInf, 0.109}};
+constexpr Bracket kNC[] = {{kInf, 0.0399}};
+constexpr Bracket kND_single[] = {{47'150.0, 0.0}, {238'200.0, 0.0195}, {kInf, 0.025}};
+constexpr Bracket kND_joint[] = {{78'775.0, 0.0}, {289'975.0, 0.0195}, {kInf, 0.025}};
+constexpr Bracket kOH[] = {{26'050.0, 0.0}, {kInf, 0.0275}};
+constexpr Bracket kOK_single[] = {{3'750.0, 0.0}, {4'900.0, 0.025}, {7'200.0, 0.035}, {kInf, 0.045}};
+constexpr Bracket kOK_joint[] = {{7'500.0, 0.0}, {9'800.0, 0.025}, {14'400.0, 0.035}, {kInf, 0.045}};
+constexpr Bracket kOR_single[] = {{4'400.0, 0.0475}, {11'050.0, 0.0675}, {125'000.0, 0.0875}, {kInf, 0.099}};
+constexpr Bracket kOR_joint[] = {{8'800.0, 0.0475}, {22'100.0, 0.0675}, {250'000.0, 0.0875}, {kInf, 0.099}};
+constexpr Bracket kPA[] = {{kInf, 0.0307}};
+constexpr Bracket kRI[] = {{79'900.0, 0.0375}, {181'650.0, 0.0475}, {kInf, 0.0599}};
+constexpr Bracket kSC[] = {{3'560.0, 0.0}, {17'830.0, 0.03}, {kInf, 0.06}};
+constexpr Bracket kUT[] = {{kInf, 0.045}};
+constexpr Bracket kVT_single[] = {{47'900.0, 0.0335}, {116'000.0, 0.066}, {242'000.0, 0.076}, {kInf, 0.0875}};
+constexpr Bracket kVT_joint[] = {{79'950.0, 0.0335}, {193'300.0, 0.066}, {294'600.0, 0.076}, {kInf, 0.0875}};
+constexpr Bracket kVA[] = {{3'000.0, 0.02}, {5'000.0, 0.03}, {17'000.0, 0.05}, {kInf, 0.0575}};
+constexpr Bracket kWV[] = {{10'000.0, 0.0222}, {25'000.0, 0.0296}, {40'000.0, 0.0333}, {60'000.0, 0.0444}, {kInf, 0.0482}};
+constexpr Bracket kWI_single[] = {{14'680.0, 0.035}, {50'480.0, 0.044}, {323'290.0, 0.053}, {kInf, 0.0765}};
+constexpr Bracket kWI_joint[] = {{19'580.0, 0.035}, {67'300.0, 0.044}, {431'060.0, 0.053}, {kInf, 0.0765}};
+
+// The shorthands a state's rule is written in, for one year.
+struct Sh {
+  double agi = 0;  // federal AGI
+  double ti = 0;   // federal taxable income
+  double ft = 0;   // federal income tax, never negative
+  double fs = 0;   // federal standard deduction with the additions for age
+  double ss = 0;   // taxable Social Security
+  double ssg = 0;  // gross Social Security
+  double cap_gain = 0;  // federal line 7 (negative for a loss)
+  std::array<bool, 2> alive{};
+  std::array<int, 2> age{};
+  Pair I{};   // taxable IRA distributions, conversions included
+  Pair C{};   // taxable conversions
+  Pair P{};   // taxable pensions
+  Pair R{};   // I + P
+  Pair Rn{};  // retirement income without conversions: max(I - C, 0) + P
+  Pair fp{};  // federal civil-service and military pensions
+  Pair op{};  // pensions of this state's own government
+  Pair bp{};  // Bailey-protected pensions
+  int n = 0;    // people alive
+  int n65 = 0;  // people alive and 65 or older
+  double inv = 0;   // max(cap_gain, 0) + interest + dividends
+  double invp = 0;  // each living person's share of inv
+  double ltg = 0;   // long-term gains within the year's net gain
+  double stg = 0;   // short-term gains within the year's net gain
+  double idx = 1;
+  bool joint = false;
+};
+
+// A non-finite figure counts as 0; a per-person amount below 0 as 0.
+double num(double x) { return std::isfinite(x) ? x : 0.0; }
+double pos(double x) { return std::max(num(x), 0.0); }
+
+Sh shorthands(const Facts& f) {
+  Sh s;
+  s.agi = num(f.agi);
+  s.ti = num(f.ti);
+  s.ft = pos(f.fed_tax);
+  s.fs = pos(f.fed_std);
+  s.ss = pos(f.ss_taxable);
+  s.ssg = pos(f.ss_gross);
+  s.cap_gain = num(f.cap_gain);
+  s.idx = std::isfinite(f.idx) && f.idx > 0 ? f.idx : 1.0;
+  s.joint = f.joint;
+  for (int p = 0; p < 2; ++p) {
+    s.alive[p] = f.alive[p];
+    s.age[p] = f.age[p];
+    s.I[p] = pos(f.ira[p]);
+    s.C[p] = pos(f.conversion[p]);
+    s.P[p] = pos(f.pension[p]);
+    s.R[p] = s.I[p] + s.P[p];
+    s.Rn[p] = std::max(s.I[p] - s.C[p], 0.0) + s.P[p];
+    s.fp[p] = pos(f.fed_pension[p]);
+    s.op[p] = pos(f.own_pension[p]);
+    s.bp[p] = pos(f.bailey_pension[p]);
+    if (s.alive[p]) {
+      ++s.n;
+      if (s.age[p] >= 65) ++s.n65;
+    }
+  }
+  s.inv = std::max(s.cap_gain, 0.0) + pos(f.interest) + pos(f.dividends);
+  // Investment income is shared equally by the people alive, so a survivor
+  // (whichever of the two) keeps all of it.
+  s.invp = s.n == 2 ? s.inv / 2 : s.inv;
+  s.ltg = std::min(pos(f.lt_net), std::max(s.cap_gain, 0.0));
+  s.stg = std::min(pos(f.st_net), std::max(s.cap_gain, 0.0));
+  return s;
+}
+
+// The single or the joint figure of a pair.
+constexpr double by(const Sh& s, double single, double joint) { return s.joint ? joint : single; }
+
+// Sum of f(p) over the people alive and at least `min_age` years old.
+template <class F>
+double each(const Sh& s, double min_age, F f) {
+  double t = 0;
+  for (int p = 0; p < 2; ++p)
+    if (s.alive[p] && s.age[p] >= min_age) t += f(p);
+  return t;
+}
+
+int count_aged(const Sh& s, double min_age) {
+  return (s.alive[0] && s.age[0] >= min_age) + (s.alive[1] && s.age[1] >= min_age);
+}
+
+bool anyone_aged(const Sh& s, double min_age) { return count_aged(s, min_age) > 0; }
+
+// 1 up to `full`, 0 from `none`, linear between.
+double fade(double x, double full, double none) {
+  if (x <= full) return 1;
+  if (x >= none) return 0;
+  return (none - x) / (none - full);
+}
+
+// What a state's rule sets (the common computation does the rest).
+struct Parts {
+  double S = 0;  // start income
+  double E = 0;  // Social Security exclusion
+  double X = 0;  // retirement exclusion
+  double D = 0;  // deductions and exemptions
+  double K = 0;  // credits
+  double A = 0;  // extra tax
+  double L = 0;  // local rate
+};
+
+using Rule = Parts (*)(const Sh&);
+
+// A state's own step after the bracket tax.
+enum class Adjust : uint8_t { None, HawaiiGains, MassSurtax, CaMentalHealth, NyRecapture };
+
+struct Row {
+  std::string_view code;
+  Table single;
+  Table joint;
+  Rule rule = nullptr;  // null: no tax on wage or retirement income
+  Adjust adjust = Adjust::None;
+};
+
+constexpr Row both(std::string_view code, Table t, Rule r, Adjust a = Adjust::None) {
+  return {code, t, t, r, a};
+}
+constexpr Row none(std::string_view code) { return {code, {}, {}, nullptr, Adjust::None}; }
+
+// The state rules, one row per state in the table's order.
+constexpr Row kRows[kCount] = {
+    // Alabama: Social Security and defined-benefit pensions exempt; $6,000 of
+    // IRA income per person 65+ excluded; standard deduction $2,500 ($5,000
+    // joint), $1,500 personal exemption per person; federal income tax paid is
+    // deductible.
+    {"AL", table(kAL_single), table(kAL_joint), [](const Sh& s) {
+       return Parts{.S = s.agi,
+                    .E = s.ss,
+                    .X = s.P[0] + s.P[1] + each(s, 65, [&](int p) { return std::min(s.I[p], 6'000.0); }),
+                    .D = by(s, 2'500, 5'000) + 1'500.0 * s.n + s.ft};
+     }},
+    none("AK"),
+    // Arizona: 2.5% flat on AGI less 25% of long-term gains; Social Security
+    // exempt; up to $2,500 per person of federal and Arizona government
+    // pensions excluded; federal standard deduction plus $2,100 per person 65+.
+    both("AZ", table(kAZ), [](const Sh& s) {
+      return Parts{.S = s.agi - 0.25 * s.ltg,
+                   .E = s.ss,
+                   .X = each(s, 0, [&](int p) { return std::min(s.fp[p] + s.op[p], 2'500.0); }),
+                   .D = s.fs + 2'100.0 * s.n65};
+    }),
+    // Arkansas: half of long-term gains excluded; Social Security exempt;
+    // $6,000 of retirement income per person 59½+ excluded; standard deduction
+    // $2,410 ($4,820 joint); $29 personal credit per person and per person 65+.
+    both("AR", table(kAR), [](const Sh& s) {
+      return Parts{.S = s.agi - 0.5 * s.ltg,
+                   .E = s.ss,
+                   .X = each(s, 59.5, [&](int p) { return std::min(s.R[p], 6'000.0); }),
+                   .D = by(s, 2'410, 4'820),
+                   .K = 29.0 * (s.n + s.n65)};
+    }),
+    // California: Social Security exempt, everything else taxed in full;
+    // standard deduction $5,877 ($11,754 joint); $158 exemption credit per
+    // person and per person 65+; 1% mental health tax over $1M (step 4).
+    {"CA", table(kCA_single), table(kCA_joint), [](const Sh& s) {
+       return Parts{.S = s.agi, .E = s.ss, .D = by(s, 5'877, 11'754), .K = 158.0 * (s.n + s.n65)};
+     }, Adjust::CaMentalHealth},
+    // Colorado: 4.4% of federal taxable income. Social Security exempt once
+    // anyone is 55; retirement income excluded up to $24,000 per person 65+
+    // and $20,000 at 55-64.
+    both("CO", table(kCO), [](const Sh& s) {
+      return Parts{.S = s.ti,
+                   .E = anyone_aged(s, 55) ? s.ss : 0.0,
+                   .X = each(s, 55, [&](int p) { return std::min(s.R[p], s.age[p] >= 65 ? 24'000.0 : 20'000.0); })};
+    }),
+    // Connecticut: below $75,000 AGI ($100,000 joint) Social Security is
+    // exempt; at or above, at most 25% of benefits is taxed. Pension and IRA
+    // income is exempt up to the same line and phases back in over the next
+    // $25,000 ($50,000 joint). Personal exemption $15,000 ($24,000 joint),
+    // reduced dollar for dollar above $30,000 ($48,000 joint) of AGI.
+    {"CT", table(kCT_single), table(kCT_joint), [](const Sh& s) {
+       const double h = by(s, 75'000, 100'000);
+       const double gone = by(s, 100'000, 150'000);
+       return Parts{.S = s.agi,
+                    .E = s.agi < h ? s.ss : s.ss - std::min(s.ss, 0.25 * s.ssg),
+                    .X = (s.R[0] + s.R[1]) * fade(s.agi, h, gone),
+                    .D = s.joint ? std::max(24'000 - std::max(s.agi - 48'000, 0.0), 0.0)
+                                 : std::max(15'000 - std::max(s.agi - 30'000, 0.0), 0.0)};
+     }},
+    // Delaware: Social Security exempt; per person 60+ up to $12,500 of
+    // pensions, IRA income and that person's share of interest, dividends and
+    // gains excluded; standard deduction $3,250 ($6,500 joint) plus $2,500 per
+    // person 65+; $110 personal credit per person and per person 60+.
+    both("DE", table(kDE), [](const Sh& s) {
+      return Parts{.S = s.agi,
+                   .E = s.ss,
+                   .X = each(s, 60, [&](int p) { return std::min(s.R[p] + s.invp, 12'500.0); }),
+                   .D = by(s, 3'250, 6'500) + 2'500.0 * s.n65,
+                   .K = 110.0 * (s.n + count_aged(s, 60))};
+    }),
+    // District of Columbia: Social Security exempt; federal standard deduction.
+    both("DC", table(kDC), [](const Sh& s) { return Parts{.S = s.agi, .E = s.ss, .D = s.fs}; }),
+    none("FL"),
+    // Georgia (HB 463: 4.99% flat from 2026): Social Security exempt;
+    // retirement and investment income excluded up to $65,000 per person 65+
+    // and $35,000 at 62-64, conversions included; standard deduction $15,000
+    // ($30,000 joint) plus $1,300 per person 65+.
+    both("GA", table(kGA), [](const Sh& s) {
+      return Parts{.S = s.agi,
+                   .E = s.ss,
+                   .X = each(s, 62, [&](int p) { return std::min(s.R[p] + s.invp, s.age[p] >= 65 ? 65'000.0 : 35'000.0); }),
+                   .D = by(s, 15'000, 30'000) + 1'300.0 * s.n65};
+    }),
+    // Hawaii: Social Security and employer pensions exempt, IRA withdrawals
+    // taxed; standard deduction $4,400 ($8,800 joint); $1,144 exemption per
+    // person and per person 65+; long-term gains taxed at most 7.25% (step 4).
+    {"HI", table(kHI_single), table(kHI_joint), [](const Sh& s) {
+       return Parts{.S = s.agi,
+                    .E = s.ss,
+                    .X = s.P[0] + s.P[1],
+                    .D = by(s, 4'400, 8'800) + 1'144.0 * (s.n + s.n65)};
+     }, Adjust::HawaiiGains},
+    // Idaho: 5.3% above a zero band; Social Security exempt; federal standard
+    // deduction.
+    {"ID", table(kID_single), table(kID_joint), [](const Sh& s) { return Parts{.S = s.agi, .E = s.ss, .D = s.fs}; }},
+    // Illinois: 4.95% flat. Social Security, pensions, IRA withdrawals and
+    // conversions exempt; $2,850 exemption per person, none above $250,000 AGI
+    // ($500,000 joint), plus $1,000 per person 65+.
+    both("IL", table(kIL), [](const Sh& s) {
+      return Parts{.S = s.agi,
+                   .E = s.ss,
+                   .X = s.R[0] + s.R[1],
+                   .D = (s.agi > by(s, 250'000, 500'000) ? 0.0 : 2'850.0 * s.n) + 1'000.0 * s.n65};
+    }),
+    // Indiana: 2.95% plus a typical 1.7% county tax; Social Security exempt;
+    // $1,000 exemption per person and per person 65+.
+    both("IN", table(kIN), [](const Sh& s) {
+      return Parts{.S = s.agi, .E = s.ss, .D = 1'000.0 * (s.n + s.n65), .L = 0.017};
+    }),
+    // Iowa: 3.8% of federal taxable income; Social Security and all
+    // retirement income of people 55+ exempt.
+    both("IA", table(kIA), [](const Sh& s) {
+      return Parts{.S = s.ti, .E = s.ss, .X = each(s, 55, [&](int p) { return s.R[p]; })};
+    }),
+    // Kansas: Social Security exempt; KPERS and federal pensions exempt;
+    // standard deduction $3,605 ($8,240 joint) plus $850 per person 65+;
+    // $9,160 exemption per person.
+    {"KS", table(kKS_single), table(kKS_joint), [](const Sh& s) {
+       return Parts{.S = s.agi,
+                    .E = s.ss,
+                    .X = s.fp[0] + s.fp[1] + s.op[0] + s.op[1],
+                    .D = by(s, 3'605, 8'240) + 850.0 * s.n65 + 9'160.0 * s.n};
+     }},
+    // Kentucky: 3.5% in 2026; Social Security exempt; $31,110 of pension and
+    // IRA income per person excluded; $3,270 standard deduction per person;
+    // $40 credit per person 65+.
+    both("KY", table(kKY), [](const Sh& s) {
+      return Parts{.S = s.agi,
+                   .E = s.ss,
+                   .X = each(s, 0, [&](int p) { return std::min(s.R[p], 31'110.0); }),
+                   .D = 3'270.0 * s.n,
+                   .K = 40.0 * s.n65};
+    }),
+    // Louisiana: 3% flat; Social Security exempt; Louisiana public and federal
+    // pensions exempt; $12,000 of other retirement income per person 65+;
+    // standard deduction $12,500 ($25,000 joint).
+    both("LA", table(kLA), [](const Sh& s) {
+      return Parts{.S = s.agi,
+                   .E = s.ss,
+                   .X = s.fp[0] + s.fp[1] + s.op[0] + s.op[1] +
+                        each(s, 65, [&](int p) { return std::min(std::max(s.R[p] - s.fp[p] - s.op[p], 0.0), 12'000.0); }),
+                   .D = by(s, 12'500, 25'000)};
+    }),
+    // Maine: Social Security exempt; pension deduction of $45,864 per person
+    // (indexed), reduced by the Social Security that person received (half the
+    // household's when two are alive), conversions not included; federal
+    // standard deduction plus $5,150 exemption per person.
+    {"ME", table(kME_single), table(kME_joint), [](const Sh& s) {
+       const double cap = std::max(45'864 * s.idx - (s.n == 2 ? s.ssg / 2 : s.ssg), 0.0);
+       return Parts{.S = s.agi,
+                    .E = s.ss,
+                    .X = each(s, 0, [&](int p) { return std::min(s.Rn[p], cap); }),
+                    .D = s.fs + 5'150.0 * s.n};
+     }},
+    // Maryland: Social Security exempt; pension exclusion of $41,200 per
+    // person 65+ (indexed, employer plans only, not IRAs), less that person's
+    // Social Security; standard deduction $3,350 ($6,700 joint); personal
+    // exemption $3,200 per person, $1,600/$800/$0 as AGI passes $100,000,
+    // $125,000 and $150,000 ($150,000, $175,000, $200,000 joint), plus $1,000
+    // per person 65+; 2% surtax on capital gains above $350,000 of AGI; a
+    // typical 3% county tax.
+    {"MD", table(kMD_single), table(kMD_joint), [](const Sh& s) {
+       const double cap = std::max(41'200 * s.idx - (s.n == 2 ? s.ssg / 2 : s.ssg), 0.0);
+       const double e = s.agi <= by(s, 100'000, 150'000)   ? 3'200.0
+                        : s.agi <= by(s, 125'000, 175'000) ? 1'600.0
+                        : s.agi <= by(s, 150'000, 200'000) ? 800.0
+                                                           : 0.0;
+       return Parts{.S = s.agi,
+                    .E = s.ss,
+                    .X = each(s, 65, [&](int p) { return std::min(s.P[p], cap); }),
+                    .D = by(s, 3'350, 6'700) + e * s.n + 1'000.0 * s.n65,
+                    .A = s.agi > 350'000 ? 0.02 * std::max(s.cap_gain, 0.0) : 0.0,
+                    .L = 0.03};
+     }},
+    // Massachusetts: 5% flat, 8.5% on short-term gains (3.5% more), 4% surtax
+    // on income over $1,107,750 (indexed, step 4); Social Security,
+    // Massachusetts public and federal pensions exempt; $4,400 exemption per
+    // person plus $700 per person 65+.
+    both("MA", table(kMA), [](const Sh& s) {
+      return Parts{.S = s.agi,
+                   .E = s.ss,
+                   .X = s.fp[0] + s.fp[1] + s.op[0] + s.op[1],
+                   .D = 4'400.0 * s.n + 700.0 * s.n65,
+                   .A = 0.035 * s.stg};
+    }, Adjust::MassSurtax),
+    // Michigan: 4.25% flat; Social Security exempt; from 2026 pensions and IRA
+    // withdrawals (not conversions) deductible up to $65,897 per person
+    // (indexed); $5,800 exemption per person.
+    both("MI", table(kMI), [](const Sh& s) {
+      return Parts{.S = s.agi,
+                   .E = s.ss,
+                   .X = each(s, 0, [&](int p) { return std::min(s.Rn[p], 65'897 * s.idx); }),
+                   .D = 5'800.0 * s.n};
+    }),
+    // Minnesota: Social Security exempt up to $84,490 AGI ($108,320 joint,
+    // indexed), phasing in over the next $40,000 (indexed); standard deduction
+    // $14,950 ($29,900 joint) plus $1,600 per person 65+.
+    {"MN", table(kMN_single), table(kMN_joint), [](const Sh& s) {
+       const double h = by(s, 84'490, 108'320) * s.idx;
+       return Parts{.S = s.agi,
+                    .E = s.ss * fade(s.agi, h, h + 40'000 * s.idx),
+                    .D = by(s, 14'950, 29'900) + 1'600.0 * s.n65};
+     }},
+    // Mississippi: 4% over $10,000 in 2026; Social Security exempt; all
+    // retirement income of people 59½+ exempt; standard deduction $8,300
+    // ($16,600 joint) plus $1,500 per person 65+.
+    both("MS", table(kMS), [](const Sh& s) {
+      return Parts{.S = s.agi,
+                   .E = s.ss,
+                   .X = each(s, 59.5, [&](int p) { return s.R[p]; }),
+                   .D = by(s, 8'300, 16'600) + 1'500.0 * s.n65};
+    }),
+    // Missouri: capital gains exempt from 2025 (HB 594); Social Security
+    // exempt; federal standard deduction.
+    both("MO", table(kMO), [](const Sh& s) {
+      return Parts{.S = s.agi - std::max(s.cap_gain, 0.0), .E = s.ss, .D = s.fs};
+    }),
+    // Montana: federal taxable income, Social Security taxed as federally;
+    // $5,500 subtraction per person 65+; long-term gains taxed 1.55 points
+    // lower (3% / 4.1%).
+    {"MT", table(kMT_single), table(kMT_joint), [](const Sh& s) {
+       return Parts{.S = s.ti, .D = 5'500.0 * s.n65, .A = -0.0155 * s.ltg};
+     }},
+    // Nebraska: Social Security exempt; standard deduction $8,600 plus $1,700
+    // per person 65+ ($17,200 plus $1,350 joint); $171 personal credit per
+    // person.
+    {"NE", table(kNE_single), table(kNE_joint), [](const Sh& s) {
+       return Parts{.S = s.agi,
+                    .E = s.ss,
+                    .D = s.joint ? 17'200 + 1'350.0 * s.n65 : 8'600 + 1'700.0 * s.n65,
+                    .K = 171.0 * s.n};
+     }},
+    none("NV"),
+    none("NH"),
+    // New Jersey: Social Security exempt. Pension and IRA exclusion for people
+    // 62+ of up to $75,000 ($100,000 joint) while income (AGI less Social
+    // Security) is at most $100,000; above, a fixed share of the income with a
+    // smaller cap up to $125,000 and $150,000; nothing above $150,000. These
+    // are real cliffs. $1,000 exemption per person and per person 65+.
+    {"NJ", table(kNJ_single), table(kNJ_joint), [](const Sh& s) {
+       const double g = s.agi - s.ss;
+       double cap = 0, share = 0;
+       if (g <= 100'000) {
+         cap = by(s, 75'000, 100'000), share = 1;
+       } else if (g <= 125'000) {
+         cap = by(s, 28'125, 50'000), share = by(s, 0.375, 0.5);
+       } else if (g <= 150'000) {
+         cap = by(s, 14'062.5, 25'000), share = by(s, 0.1875, 0.25);
+       }
+       return Parts{.S = s.agi,
+                    .E = s.ss,
+                    .X = std::min(share * each(s, 62, [&](int p) { return s.R[p]; }), cap),
+                    .D = 1'000.0 * (s.n + s.n65)};
+     }},
+    // New Mexico: 40% of long-term gains excluded, at most $2,500; Social
+    // Security exempt at AGI up to $100,000 ($150,000 joint), then taxed in
+    // full (a cliff); federal standard deduction.
+    {"NM", table(kNM_single), table(kNM_joint), [](const Sh& s) {
+       return Parts{.S = s.agi - std::min(0.4 * s.ltg, 2'500.0),
+                    .E = s.agi <= by(s, 100'000, 150'000) ? s.ss : 0.0,
+                    .D = s.fs};
+     }},
+    // New York (2026 rates): Social Security, New York public and federal
+    // pensions exempt; $20,000 per person 59½+ of other pension and IRA income
+    // (conversions included) excluded; standard deduction $8,000 ($16,050
+    // joint); the benefit recapture above $107,650 of AGI (step 4). New York
+    // City tax is not modeled.
+    {"NY", table(kNY_single), table(kNY_joint), [](const Sh& s) {
+       return Parts{.S = s.agi,
+                    .E = s.ss,
+                    .X = s.fp[0] + s.fp[1] + s.op[0] + s.op[1] +
+                         each(s, 59.5, [&](int p) { return std::min(std::max(s.R[p] - s.fp[p] - s.op[p], 0.0), 20'000.0); }),
+                    .D = by(s, 8'000, 16'050)};
+     }, Adjust::NyRecapture},
+    // North Carolina: 3.99% flat in 2026; Social Security exempt; government
+    // pensions vested before August 12, 1989 exempt (Bailey v. State);
+    // standard deduction $12,750 ($25,500 joint).
+    both("NC", table(kNC), [](const Sh& s) {
+      return Parts{.S = s.agi, .E = s.ss, .X = s.bp[0] + s.bp[1], .D = by(s, 12'750, 25'500)};
+    }),
+    // North Dakota: federal taxable income less 40% of long-term gains;
+    // Social Security exempt.
+    {"ND", table(kND_single), table(kND_joint), [](const Sh& s) {
+       return Parts{.S = s.ti - 0.4 * s.ltg, .E = s.ss};
+     }},
+    // Ohio: 2.75% over $26,050 from 2026; Social Security exempt; personal
+    // exemption $2,400, $2,150 or $1,900 per person as income (AGI less Social
+    // Security) passes $40,000 and $80,000; below $100,000 of income the
+    // retirement income credit (up to $200, by retirement income without
+    // conversions) and the $50 senior credit.
+    both("OH", table(kOH), [](const Sh& s) {
+      const double g = s.agi - s.ss;
+      const double e = g <= 40'000 ? 2'400.0 : g <= 80'000 ? 2'150.0 : 1'900.0;
+      double k = 0;
+      if (g < 100'000) {
+        const double r = s.Rn[0] + s.Rn[1];
+        k = r <= 500 ? 0.0 : r <= 1'500 ? 25.0 : r <= 3'000 ? 50.0 : r <= 5'000 ? 80.0 : r <= 8'000 ? 130.0 : 200.0;
+        if (s.n65 > 0) k += 50;
+      }
+      return Parts{.S = s.agi, .E = s.ss, .D = e * s.n, .K = k};
+    }),
+    // Oklahoma: top rate 4.5% from 2026; Social Security exempt; $10,000 of
+    // retirement income per person excluded; standard deduction $6,350
+    // ($12,700 joint) plus $1,000 exemption per person.
+    {"OK", table(kOK_single), table(kOK_joint), [](const Sh& s) {
+       return Parts{.S = s.agi,
+                    .E = s.ss,
+                    .X = each(s, 0, [&](int p) { return std::min(s.R[p], 10'000.0); }),
+                    .D = by(s, 6'350, 12'700) + 1'000.0 * s.n};
+     }},
+    // Oregon: Social Security exempt; standard deduction $2,835 plus $1,200 per
+    // person 65+ ($5,670 plus $1,000 joint); federal tax paid deductible up to
+    // $8,500, fading out between $125,000 and $145,000 of AGI ($250,000 and
+    // $290,000 joint); $256 exemption credit per person below $100,000 AGI
+    // ($200,000 joint).
+    {"OR", table(kOR_single), table(kOR_joint), [](const Sh& s) {
+       const double v = std::min(s.ft, 8'500.0) * fade(s.agi, by(s, 125'000, 250'000), by(s, 145'000, 290'000));
+       return Parts{.S = s.agi,
+                    .E = s.ss,
+                    .D = (s.joint ? 5'670 + 1'000.0 * s.n65 : 2'835 + 1'200.0 * s.n65) + v,
+                    .K = s.agi < by(s, 100'000, 200'000) ? 256.0 * s.n : 0.0};
+     }},
+    // Pennsylvania: 3.07% flat; a net capital loss cannot reduce other income
+    // (so it is added back); Social Security and retirement income after 59½
+    // (IRA withdrawals, conversions, pensions) exempt.
+    both("PA", table(kPA), [](const Sh& s) {
+      return Parts{.S = s.agi - std::min(s.cap_gain, 0.0),
+                   .E = s.ss,
+                   .X = each(s, 59.5, [&](int p) { return s.R[p]; })};
+    }),
+    // Rhode Island: when someone alive has reached full retirement age (67)
+    // and AGI is at most $107,000 ($133,750 joint, indexed), Social Security
+    // and up to $50,000 of retirement income per person 67+ are exempt; above
+    // that line nothing is (a cliff). Standard deduction $10,900 ($21,800
+    // joint) plus $5,100 exemption per person.
+    both("RI", table(kRI), [](const Sh& s) {
+      const bool exempt = anyone_aged(s, 67) && s.agi <= by(s, 107'000, 133'750) * s.idx;
+      return Parts{.S = s.agi,
+                   .E = exempt ? s.ss : 0.0,
+                   .X = exempt ? each(s, 67, [&](int p) { return std::min(s.R[p], 50'000.0); }) : 0.0,
+                   .D = by(s, 10'900, 21'800) + 5'100.0 * s.n};
+    }),
+    // South Carolina: federal taxable income less 44% of long-term gains;
+    // Social Security exempt. Per person 65+ the $10,000 retirement deduction
+    // plus the age deduction of $15,000 less it, together $15,000 against any
+    // income; under 65 a $3,000 retirement deduction.
+    both("SC", table(kSC), [](const Sh& s) {
+      return Parts{.S = s.ti - 0.44 * s.ltg,
+                   .E = s.ss,
+                   .X = each(s, 0, [&](int p) { return s.age[p] >= 65 ? 15'000.0 : std::min(s.R[p], 3'000.0); })};
+    }),
+    none("SD"),
+    none("TN"),
+    none("TX"),
+    // Utah: 4.5% flat. Social Security is taxed but credited back at 4.5%,
+    // fading by 2.5 cents per dollar of AGI above $75,000 ($90,000 joint,
+    // indexed); the taxpayer credit (6% of the federal standard deduction)
+    // fades by 1.3 cents per dollar above $18,000 ($36,000 joint, indexed).
+    both("UT", table(kUT), [](const Sh& s) {
+      const double ss_credit = std::max(0.045 * s.ss - 0.025 * std::max(s.agi - by(s, 75'000, 90'000) * s.idx, 0.0), 0.0);
+      const double taxpayer = std::max(0.06 * s.fs - 0.013 * std::max(s.agi - by(s, 18'000, 36'000) * s.idx, 0.0), 0.0);
+      return Parts{.S = s.agi, .K = ss_credit + taxpayer};
+    }),
+    // Vermont: 40% of long-term gains excluded; Social Security exempt up to
+    // $50,000 AGI ($65,000 joint), phasing in over the next $10,000; standard
+    // deduction $7,400 ($14,850 joint) plus $1,200 per person 65+; $5,100
+    // exemption per person.
+    {"VT", table(kVT_single), table(kVT_joint), [](const Sh& s) {
+       const double h = by(s, 50'000, 65'000);
+       return Parts{.S = s.agi - 0.4 * s.ltg,
+                    .E = s.ss * fade(s.agi, h, h + 10'000),
+                    .D = by(s, 7'400, 14'850) + 1'200.0 * s.n65 + 5'100.0 * s.n};
+     }},
+    // Virginia: Social Security exempt; $12,000 age deduction per person 65+,
+    // reduced dollar for dollar by income (AGI less Social Security) above
+    // $50,000 ($75,000 joint); standard deduction $8,750 ($17,500 joint);
+    // $930 exemption per person plus $800 per person 65+.
+    both("VA", table(kVA), [](const Sh& s) {
+      return Parts{.S = s.agi,
+                   .E = s.ss,
+                   .X = std::max(12'000.0 * s.n65 - std::max(s.agi - s.ss - by(s, 50'000, 75'000), 0.0), 0.0),
+                   .D = by(s, 8'750, 17'500) + 930.0 * s.n + 800.0 * s.n65};
+    }),
+    // Washington taxes only long-term capital gains (RCW 82.87); see washington().
+    none("WA"),
+    // West Virginia: Social Security exempt from 2026; $8,000 of retirement
+    // income per person 65+ excluded; $2,000 exemption per person.
+    both("WV", table(kWV), [](const Sh& s) {
+      return Parts{.S = s.agi,
+                   .E = s.ss,
+                   .X = each(s, 65, [&](int p) { return std::min(s.R[p], 8'000.0); }),
+                   .D = 2'000.0 * s.n};
+    }),
+    // Wisconsin: 30% of long-term gains excluded; Social Security exempt; the
+    // sliding standard deduction ($13,930 less 12% of AGI above $19,070;
+    // joint $25,790 less 19.778% above $26,800); $700 exemption per person
+    // plus $250 per person 65+.
+    {"WI", table(kWI_single), table(kWI_joint), [](const Sh& s) {
+       const double w = s.joint ? 25'790 - 0.19778 * std::max(s.agi - 26'800, 0.0)
+                                : 13'930 - 0.12 * std::max(s.agi - 19'070, 0.0);
+       return Parts{.S = s.agi - 0.3 * s.ltg, .E = s.ss, .D = std::max(w, 0.0) + 700.0 * s.n + 250.0 * s.n65};
+     }},
+    none("WY"),
+};
+
+constexpr bool rows_match_table() {
+  for (int i = 0; i < kCount; ++i) {
+    if (kRows[i].code != kInfo[i].code) return false;
+    if ((kRows[i].rule == nullptr) != (kInfo[i].kind == Kind::None)) return false;
+  }
+  return true;
+}
+static_assert(rows_match_table(), "the rule rows follow the state table's order");
+
+constexpr int kWashington = 47;
+static_assert(kInfo[kWashington].code == "WA");
+static_assert(kInfo[kFlorida].code == "FL");
+
+struct Taxed {
+  double tax = 0;
+  double rate = 0;  // rate of the bracket holding the amount
+};
+
+// Tax of `t` by a bracket table whose finite bounds are multiplied by `idx`.
+// An amount exactly at a bound belongs to the lower bracket.
+Taxed bracket_tax(const Table& tb, double t, double idx) {
+  Taxed out;
+  double lo = 0;
+  for (int i = 0; i < tb.n; ++i) {
+    const double top = tb.b[i].top * idx;
+    if (t > lo) out.tax += tb.b[i].rate * (std::min(t, top) - lo);
+    out.rate = tb.b[i].rate;
+    if (t <= top) break;
+    lo = top;
+  }
+  return out;
+}
+
+// New York's benefit recapture (Tax Law 601(d-1)): above $107,650 of AGI the
+// benefit of the brackets below the one holding taxable income is taken back,
+// phased in over $50,000 of AGI. In the lowest brackets (up to the 5.9% single
+// or 5.4% joint bracket) the whole benefit of the bracket holding the income
+// phases in from $107,650 of AGI; higher up, the benefit already recaptured at
+// the bracket below is kept and the rest phases in from the bracket's lower
+// bound.
+double ny_recapture(const Table& tb, double t, double agi, double idx, bool joint) {
+  struct Step {
+    double lo, cum, rate;
+  };
+  std::array<Step, 12> walk{};
+  int k = 0;
+  double lo = 0, cum = 0;
+  for (int i = 0; i < tb.n; ++i) {
+    const double top = tb.b[i].top * idx;
+    walk[k++] = {lo, cum, tb.b[i].rate};
+    if (t <= top) break;
+    cum += tb.b[i].rate * (top - lo);
+    lo = top;
+  }
+  auto benefit = [](const Step& s) { return std::max(s.lo * s.rate - s.cum, 0.0); };
+  auto phase = [](double over) { return std::clamp(over / 50'000, 0.0, 1.0); };
+  const Step& here = walk[k - 1];
+  const double b = benefit(here);
+  // Lower bound of the 5.9% single or 5.4% joint bracket, with a dollar of
+  // slack for the indexed bound.
+  if (here.lo <= (joint ? 27'900 : 80'650) * idx + 1) return phase(agi - 107'650) * b;
+  const double below = benefit(walk[k - 2]);
+  return below + phase(agi - here.lo) * std::max(b - below, 0.0);
+}
+
+// Washington (RCW 82.87): 7% on long-term capital gains above the indexed
+// standard deduction ($278,000 in 2026) and 2.9% more on gains above $1M
+// (indexed) from 2025; wages and retirement income are not taxed.
+Return washington(const Sh& s) {
+  const double g = s.ltg;
+  const double floor = 278'000 * s.idx;
+  const double upper = 1'000'000 * s.idx;
+  Return r;
+  r.taxable = std::max(g - floor, 0.0);
+  r.tax = std::round(0.07 * r.taxable + 0.029 * std::max(g - upper, 0.0));
+  // The next dollar of gain is taxed at 9.9% above $1M.
+  r.rate = g > upper ? 0.099 : g > floor ? 0.07 : 0.0;
+  return r;
+}
+
+}  // namespace
+
+int index_of(std::string_view code) {
+  if (code.size() != 2) return -1;
+  auto up = [](char c) { return c >= 'a' && c <= 'z' ? char(c - 'a' + 'A') : c; };
+  const char a = up(code[0]), b = up(code[1]);
+  for (int i = 0; i < kCount; ++i)
+    if (kInfo[i].code[0] == a && kInfo[i].code[1] == b) return i;
+  return -1;
+}
+
+void fill_from_fed(Facts& f, const fed::Return& r) {
+  f.agi = r.l11;
+  f.ti = r.l15;
+  f.fed_tax = r.l24;
+  f.fed_std = r.std;
+  f.wages = r.l1z;
+  f.interest = r.l2b;
+  f.dividends = r.l3b;
+  f.cap_gain = r.l7;
+  f.st_net = std::max(r.sd.st, 0.0);
+  f.lt_net = std::max(r.sd.lt, 0.0);
+  f.ss_gross = r.l6a;
+  f.ss_taxable = r.l6b;
+}
+
+Return state_return(int state, const Facts& f) {
+  if (state < 0 || state >= kCount) return {};
+  const Sh s = shorthands(f);
+  if (state == kWashington) return washington(s);
+  const Row& row = kRows[state];
+  if (row.rule == nullptr) return {};
+
+  const Parts q = row.rule(s);
+  Return out;
+
+  // 1. The retirement exclusion is never negative and never worth more than
+  // the retirement and investment income plus $15,000 per person 65+.
+  const double x = std::min(std::max(q.X, 0.0), std::max(s.R[0] + s.R[1] + s.inv, 0.0) + 15'000.0 * s.n65);
+  out.ret_excluded = x;
+  out.ss_excluded = q.E;
+
+  // 2. Taxable income.
+  const double t = std::max(q.S - (q.E + x) - q.D, 0.0);
+  out.taxable = std::round(t);
+
+  // 3. The bracket table of the filing status.
+  const Table& tb = s.joint ? row.joint : row.single;
+  const Taxed bt = bracket_tax(tb, t, s.idx);
+  double tax = q.A + bt.tax;
+  double rate = bt.rate;
+
+  // 4. The state's own adjustment.
+  switch (row.adjust) {
+    case Adjust::None:
+      break;
+    case Adjust::HawaiiGains: {
+      // HRS 235-51(f): long-term gains are taxed at most 7.25%.
+      const double ltg = std::min(s.ltg, t);
+      tax = std::min(tax, bracket_tax(tb, std::max(t - s.ltg, 0.0), s.idx).tax + 0.0725 * ltg);
+      break;
+    }
+    case Adjust::MassSurtax: {
+      // Mass. Const. art. XLIV as amended (2022): 4% surtax on income above
+      // $1,107,750 in 2026, indexed.
+      const double line = 1'107'750 * s.idx;
+      tax += 0.04 * std::max(t - line, 0.0);
+      if (t > line) rate += 0.04;
+      break;
+    }
+    case Adjust::CaMentalHealth:
+      // Mental Health Services Act (Prop. 63): 1% on taxable income over $1M,
+      // not indexed.
+      tax += 0.01 * std::max(t - 1'000'000, 0.0);
+      if (t > 1'000'000) rate += 0.01;
+      break;
+    case Adjust::NyRecapture:
+      if (s.agi > 107'650) tax += ny_recapture(tb, t, s.agi, s.idx, s.joint);
+      break;
+  }
+
+  // 5. Credits never take the tax below zero; the local tax is on the same
+  // taxable income.
+  out.local = std::round(q.L * t);
+  out.tax = std::round(std::max(tax - q.K, 0.0));
+  out.rate = q.L + rate;
+  return out;
+}
+
+Return flat_override(const FlatRate& o, const Facts& f) {
+  const Sh s = shorthands(f);
+  const double rate = std::isfinite(o.rate) ? std::max(o.rate, 0.0) : 0.0;
+  Return r;
+  r.ss_excluded = o.exempt_ss ? s.ss : 0.0;
+  r.ret_excluded = o.exempt_ret ? s.I[0] + s.I[1] + s.P[0] + s.P[1] : 0.0;
+  r.taxable = std::round(std::max(s.agi - r.ss_excluded - r.ret_excluded, 0.0));
+  r.tax = std::round(rate * r.taxable);
+  r.rate = rate;
+  return r;
+}
+
+}  // namespace states
