@@ -10,6 +10,7 @@
 #include "json.hpp"
 #include "law.hpp"
 #include "model.hpp"
+#include "states.hpp"
 
 namespace api {
 
@@ -99,6 +100,7 @@ struct Entry {
 const Entry kMethods[] = {
     {"law", [](const Req&) { return law::law_json(law::law_2026()); }},
     {"pia", &pia_answer},
+    {"states", [](const Req&) { return states::states_json(); }},
 };
 
 }  // namespace
