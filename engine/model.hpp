@@ -267,7 +267,7 @@ void sanitize(Household& h);
 std::vector<Lot> lots_or_split(const Household& h);
 
 // The state code in capitals when it is one of the 51 codes (letter case
-// ignored), otherwise "" .
+// ignored), otherwise "".
 std::string known_state(std::string_view code);
 
 }  // namespace model
