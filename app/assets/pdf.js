@@ -386,7 +386,7 @@
     let y = TOP;
 
     function ops() {
-      if (!pages.length) page();
+      if (!pages.length) doc.page();
       return pages[pages.length - 1];
     }
 
