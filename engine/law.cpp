@@ -103,6 +103,12 @@ Pair index_pair(double idx, const Pair& base, double step) {
 
 }  // namespace
 
+double start_index(int start_year, double rate) {
+  double idx = 1;
+  for (int y = 2026; y < start_year; ++y) idx *= 1 + rate;
+  return idx;
+}
+
 Law law_of(int year, double idx, double hidx) {
   if (!std::isfinite(idx) || idx <= 0) idx = 1;
   if (!std::isfinite(hidx) || hidx <= 0) hidx = 1;

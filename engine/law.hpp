@@ -75,6 +75,20 @@ struct Law {
   Pair bend{};            // first and second bend points of the PIA formula (monthly)
 };
 
+// Index of the first plan year: (1 + rate)^(start_year - 2026) when the plan
+// starts after 2026, otherwise 1. Whole-number powers by repeated
+// multiplication, so every build gives the same bits.
+double start_index(int start_year, double rate);
+
+// The price index of the next year: idx x (1 + the year's inflation).
+inline double next_idx(double idx, double inflation) { return idx * (1 + inflation); }
+
+// The health index of the next year: health premiums grow at the health rate
+// plus however much the year's inflation differs from the assumed inflation.
+inline double next_hidx(double hidx, double health_infl, double inflation, double assumed_inflation) {
+  return hidx * (1 + health_infl + inflation - assumed_inflation);
+}
+
 // The law of `year` at cumulative price index `idx` and health index `hidx`.
 // Pure; never fails (non-finite or non-positive indexes are read as 1).
 Law law_of(int year, double idx, double hidx);

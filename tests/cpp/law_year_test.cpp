@@ -140,6 +140,21 @@ TEST(LawIndexed, LaterStartUsesCompoundIndex) {
   EXPECT_EQ(l.salt_cap, 10000);
 }
 
+TEST(LawIndexes, StartAndFollowingYears) {
+  // A household starting in 2030 at 3% begins with idx = 1.03^4, multiplied out.
+  EXPECT_EQ(law::start_index(2030, 0.03), 1.03 * 1.03 * 1.03 * 1.03);
+  EXPECT_EQ(law::start_index(2026, 0.03), 1);
+  EXPECT_EQ(law::start_index(2020, 0.03), 1);
+  EXPECT_EQ(law::start_index(2027, 0.025), 1.025);
+  // Health premiums at 5% with inflation as assumed: 1.05 a year; a year of 4%
+  // inflation against 2.5% assumed adds 1.5 points: 1.065.
+  EXPECT_DOUBLE_EQ(law::next_hidx(1, 0.05, 0.025, 0.025), 1.05);
+  EXPECT_DOUBLE_EQ(law::next_hidx(1, 0.05, 0.04, 0.025), 1.065);
+  EXPECT_DOUBLE_EQ(law::next_idx(1.025, 0.025), 1.025 * 1.025);
+  // The 2027 law at 5% health inflation: Part B 202.90 x 1.05 = 213.045.
+  EXPECT_DOUBLE_EQ(law_of(2027, law::start_index(2027, 0.025), law::start_index(2027, 0.05)).part_b, 213.045);
+}
+
 // Halves round away from zero: 0.5 steps go up.
 TEST(LawIndexed, HalvesRoundAwayFromZero) {
   EXPECT_EQ(law::index_step(1, 25, 50), 50);
