@@ -1,0 +1,215 @@
+/* Engine lanes: named queues, each served by its own worker thread with its
+ * own engine instance. Searches use "latest wins": a newer request of the
+ * same method drops an older one still waiting in the same lane.
+ *
+ * Worker protocol. To the worker: { id, method, input, args }. Back:
+ * { id, ok: true, out, ms } or { id, ok: false, error }; a worker that could
+ * not load the engine answers { id, load: true, ok: false, error }. */
+(function (root) {
+  'use strict';
+
+  const VERSION = '26e6acf381';
+  const DID_NOT_LOAD = 'The planning engine didn\u2019t load, perhaps because the connection dropped. Try again.';
+  const UNREADABLE = 'The engine sent back something unreadable.';
+  const STOPPED = 'The engine stopped.';
+
+  /** @typedef {{ post(msg: object): void, stop(): void }} LaneWorker */
+  /** @typedef {{ message(msg: object): void, fail(text: string): void }} WorkerHooks */
+
+  function superseded() {
+    const e = new Error('superseded');
+    e.superseded = true;
+    return e;
+  }
+
+  function isSuperseded(e) {
+    return !!(e && e.superseded);
+  }
+
+  function failure(text) {
+    return new Error(text);
+  }
+
+  // A page worker behind the small LaneWorker face. Errors the worker cannot
+  // report itself (its script did not arrive) come through the error event.
+  function browserSpawn(url) {
+    return function spawn(name, hooks) {
+      let w;
+      try {
+        w = new root.Worker(url, { name: 'lane-' + name });
+      } catch (e) {
+        setTimeout(() => hooks.fail((e && e.message) || ''), 0);
+        return { post() {}, stop() {} };
+      }
+      w.onmessage = (ev) => {
+        const m = ev.data || {};
+        if (m.load) hooks.fail(m.error || '');
+        else hooks.message(m);
+      };
+      w.onerror = (ev) => {
+        if (ev && ev.preventDefault) ev.preventDefault();
+        hooks.fail('');
+      };
+      return {
+        post(msg) { w.postMessage(msg); },
+        stop() { w.onmessage = null; w.onerror = null; w.terminate(); },
+      };
+    };
+  }
+
+  function browserRand(n) {
+    const out = new Uint8Array(n);
+    root.crypto.getRandomValues(out);
+    return out;
+  }
+
+  /**
+   * @param {{ spawn: (name: string, hooks: WorkerHooks) => LaneWorker, rand?: (n: number) => Uint8Array }} env
+   */
+  function createLanes(env) {
+    const spawn = env.spawn;
+    const rand = env.rand || browserRand;
+    const lanes = new Map();
+    let lastId = 0;
+
+    function startWorker(lane) {
+      const hooks = {
+        message(msg) { if (lane.worker === w) completed(lane, msg); },
+        fail(text) { if (lane.worker === w) loadFailed(lane, text); },
+      };
+      const w = spawn(lane.name, hooks);
+      lane.worker = w;
+    }
+
+    function dropWorker(lane) {
+      const w = lane.worker;
+      lane.worker = null;
+      if (w) {
+        try { w.stop(); } catch (e) { /* already gone */ }
+      }
+    }
+
+    function laneNamed(name) {
+      let lane = lanes.get(name);
+      if (!lane) {
+        lane = { name, worker: null, busy: null, queue: [] };
+        lanes.set(name, lane);
+        startWorker(lane);
+      }
+      return lane;
+    }
+
+    function pump(lane) {
+      if (lane.busy || lane.queue.length === 0) return;
+      if (!lane.worker) startWorker(lane);
+      const job = lane.queue.shift();
+      lane.busy = job;
+      const msg = { id: job.id, method: job.method, input: job.input };
+      if (job.args) msg.args = job.args;
+      lane.worker.post(msg);
+    }
+
+    function settleAnswer(job, msg) {
+      if (!job.parse) return job.resolve(msg.out);
+      let ans;
+      try {
+        ans = JSON.parse(msg.out);
+      } catch (e) {
+        return job.reject(failure(UNREADABLE));
+      }
+      if (ans && typeof ans === 'object' && typeof ans.error === 'string' && ans.error !== '') {
+        return job.reject(failure(ans.error));
+      }
+      if (ans && typeof ans === 'object' && !Array.isArray(ans)) ans.__ms = msg.ms;
+      job.resolve(ans);
+    }
+
+    function completed(lane, msg) {
+      const job = lane.busy;
+      lane.busy = null;
+      if (job && job.id === msg.id) {
+        if (msg.ok) settleAnswer(job, msg);
+        else job.reject(failure(msg.error || STOPPED));
+      }
+      if (!msg.ok) {
+        // A failure inside the engine can leave its instance unusable.
+        dropWorker(lane);
+        startWorker(lane);
+      }
+      pump(lane);
+    }
+
+    function loadFailed(lane, text) {
+      const err = text || DID_NOT_LOAD;
+      const jobs = (lane.busy ? [lane.busy] : []).concat(lane.queue);
+      lane.busy = null;
+      lane.queue = [];
+      dropWorker(lane);
+      for (const j of jobs) j.reject(failure(err));
+    }
+
+    /**
+     * @param {string} method
+     * @param {object} [payload]
+     * @param {{ lane?: string, replace?: boolean, parse?: boolean, args?: object }} [options]
+     */
+    function call(method, payload, options) {
+      const o = options || {};
+      const lane = laneNamed(o.lane || 'aux');
+      return new Promise((resolve, reject) => {
+        const job = {
+          id: ++lastId,
+          method,
+          input: payload === undefined || payload === null ? '{}' : JSON.stringify(payload),
+          args: o.args || null,
+          parse: o.parse !== false,
+          resolve,
+          reject,
+        };
+        if (o.replace) {
+          const kept = [];
+          for (const w of lane.queue) {
+            if (w.method === method) w.reject(superseded());
+            else kept.push(w);
+          }
+          lane.queue = kept;
+        }
+        lane.queue.push(job);
+        pump(lane);
+      });
+    }
+
+    return {
+      call,
+      rand,
+      plan: (household, warm, effort) => call('plan', { household, warm, effort }, { lane: 'main', replace: true }),
+      backtest: (household, plan) => call('backtest', { household, plan }, { lane: 'hist', replace: true }),
+      forms: (household, plan, year, who) => call('forms', { household, plan, year, who }, { lane: 'aux' }),
+      whatif: (household, plan, year, delta, field) =>
+        call('whatif', { household, plan, year, delta, field: field || 'draw' }, { lane: 'aux', replace: true }),
+      compare: (variants, effort, key) =>
+        call('compare', { variants, effort: effort || 'quick' }, { lane: key || 'cmp', replace: true }),
+      lumpsum: (lump) => call('lumpsum', { lump }, { lane: 'aux' }),
+      guardrails: (household, plan) => call('guardrails', { household, plan }, { lane: 'hist2', replace: true }),
+      map: (household, plan, year, who) => call('map', { household, plan, year, who }, { lane: 'aux', replace: true }),
+      states: () => call('states', undefined, { lane: 'aux' }),
+      seal: (plain, pass, salt) => call('vault_seal', undefined, {
+        lane: 'vault', args: { plain, pass, salt: salt || rand(16), nonce: rand(12) },
+      }),
+      forget: () => call('vault_forget', undefined, { lane: 'vault' }),
+      open: (file, pass) => call('vault_open', undefined, { lane: 'vault', args: { file, pass } }),
+      // For inspection by the page's own tests and diagnostics.
+      laneState: (name) => {
+        const l = lanes.get(name);
+        return l ? { busy: l.busy ? l.busy.id : 0, waiting: l.queue.map((j) => j.id), worker: !!l.worker } : null;
+      },
+    };
+  }
+
+  const api = { createLanes, browserSpawn, isSuperseded, DID_NOT_LOAD, UNREADABLE, STOPPED, VERSION };
+  root.MVLanesKit = api;
+  if (typeof root.Worker === 'function' && typeof document !== 'undefined') {
+    root.MVLanes = createLanes({ spawn: browserSpawn('../assets/worker.js?v=' + VERSION) });
+  }
+  if (typeof module !== 'undefined' && module.exports) module.exports = api;
+})(typeof globalThis !== 'undefined' ? globalThis : this);

@@ -1,0 +1,17 @@
+/* Start-up: wires the brand, the lanes, the planner core and the shell
+ * together and draws the first screen. */
+(function (root) {
+  'use strict';
+
+  function start() {
+    const brand = root.BRAND || root.FALLBACK_BRAND;
+    const session = (() => { try { return root.sessionStorage; } catch (e) { return null; } })();
+    const local = (() => { try { return root.localStorage; } catch (e) { return null; } })();
+    const core = root.MVCore.createCore({ lanes: root.MVLanes, store: root.MVCore.makeStore(session, local) });
+    root.MVApp = { core, brand, lanes: root.MVLanes };
+    root.MVShell.boot(core, brand, document.getElementById('app'));
+  }
+
+  if (document.readyState === 'loading') document.addEventListener('DOMContentLoaded', start, { once: true });
+  else start();
+})(typeof globalThis !== 'undefined' ? globalThis : this);

@@ -1,0 +1,72 @@
+/* A lane's worker: owns one engine instance, created from the engine image
+ * on the first job, and runs the lane's jobs one at a time. */
+(function (root) {
+  'use strict';
+
+  const VERSION = '26e6acf381';
+  let engine = null;
+
+  function message(e) {
+    if (e && typeof e.message === 'string') return e.message;
+    return e === undefined || e === null ? '' : String(e);
+  }
+
+  function asText(r) {
+    return typeof r === 'string' ? r : JSON.stringify(r);
+  }
+
+  // Runs one job against a loaded engine and answers its text.
+  function runJob(mod, job) {
+    const a = job.args || {};
+    switch (job.method) {
+      case 'vault_seal':
+        return asText(mod.vault_seal(a.plain, a.pass, a.salt, a.nonce));
+      case 'vault_open':
+        return asText(mod.vault_open(a.file, a.pass));
+      case 'vault_forget':
+        mod.vault_forget();
+        return '{"ok":true}';
+      default:
+        return mod.call(job.method, job.input);
+    }
+  }
+
+  // Loads the engine once. The factory global is dropped afterwards so the
+  // encoded image can be collected.
+  function load() {
+    if (!engine) {
+      engine = Promise.resolve().then(() => {
+        if (typeof root.TenrowEngine !== 'function') root.importScripts('engine.js?v=' + VERSION);
+        const factory = root.TenrowEngine;
+        root.TenrowEngine = undefined;
+        return factory();
+      });
+      engine.catch(() => { engine = null; });
+    }
+    return engine;
+  }
+
+  async function onJob(job) {
+    let mod;
+    try {
+      mod = await load();
+    } catch (e) {
+      // A script that never arrived reads as the did-not-load sentence.
+      const text = e && e.name === 'NetworkError' ? '' : message(e);
+      root.postMessage({ id: job.id, load: true, ok: false, error: text });
+      return;
+    }
+    const t0 = root.performance.now();
+    try {
+      const out = runJob(mod, job);
+      root.postMessage({ id: job.id, ok: true, out, ms: root.performance.now() - t0 });
+    } catch (e) {
+      root.postMessage({ id: job.id, ok: false, error: message(e) });
+    }
+  }
+
+  if (typeof root.importScripts === 'function') {
+    root.onmessage = (ev) => { onJob(ev.data || {}); };
+  }
+  if (typeof module !== 'undefined' && module.exports) module.exports = { runJob };
+})(typeof globalThis !== 'undefined' ? globalThis : this);
