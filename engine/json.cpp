@@ -220,6 +220,11 @@ bool Reader::boolean() {
     for (int k = 0; k < 5; ++k) get();
     return false;
   }
+  if (c == 't' || c == 'f') {
+    // A broken literal ("tru", "taxable") is a syntax fault, not a kind fault.
+    get();
+    fail("expected ident");
+  }
   expected("a boolean");
 }
 

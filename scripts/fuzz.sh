@@ -16,6 +16,6 @@ for t in "${targets[@]}"; do
   [ -d "$corpus" ] && cp -n "$corpus"/* "$work"/ 2>/dev/null || true
   echo "fuzz: $t for ${secs}s"
   build/fuzz/bin/$t -max_total_time="$secs" -max_len=4096 -rss_limit_mb=4096 -timeout=20 \
-    -print_final_stats=0 "$work" 2> build/fuzz/$t.log || { tail -40 build/fuzz/$t.log; exit 1; }
+    -print_final_stats=0 -artifact_prefix=build/fuzz/ "$work" 2> build/fuzz/$t.log || { tail -40 build/fuzz/$t.log; exit 1; }
   grep -E '^Done|stat::number_of_executed_units' build/fuzz/$t.log | tail -1 || true
 done

@@ -76,6 +76,10 @@ TEST(JsonReader, FaultTexts) {
       {R"([1])", "invalid type: sequence, expected struct Rec at line 1 column 3"},
       {"", "EOF while parsing a value at line 1 column 0"},
       {R"({"state":"a\qb"})", "invalid escape at line 1 column 13"},
+      // Found by fuzzing: a broken literal once recursed without end.
+      {R"({"married":taxable})", "expected ident at line 1 column 12"},
+      {R"({"unknown":fals})", "expected ident at line 1 column 12"},
+      {R"({"spend":tru})", "expected ident at line 1 column 10"},
   };
   for (const auto& c : cases) EXPECT_EQ(fault(c.input), c.want) << c.input;
 }
