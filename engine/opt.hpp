@@ -1,0 +1,157 @@
+// The plan optimizer: chooses the `Plan` that leaves the household the most.
+//
+// The score of a plan is the simulation's outcome score (what the heirs would
+// keep of everything left, in today's dollars, less three times any unfunded
+// spending), averaged over the weighted death-year scenarios. The search is a
+// deterministic coordinate search:
+//   - standard plans (required withdrawals only, fill the 12/22/24% bracket,
+//     fill 22% under the first Medicare surcharge line, and the equal-parts
+//     inherited spread) are scored and the two best become seeds, with the
+//     caller's warm plan as a third;
+//   - each seed gets a search over Social Security claiming ages, over the
+//     two brokerage switches, then repeated sweeps over the years: for each
+//     year and lever (own pre-tax draw, inherited withdrawal, managed-account
+//     unwind) a list of candidates at the income lines that matter (bracket
+//     tops, gain bands, Medicare surcharge lines, the investment surtax, the
+//     senior deduction, the premium-credit cliff, the benefit thresholds and
+//     the state cliffs), then fixed steps, then moves between neighbouring
+//     years;
+//   - a candidate replaces the incumbent only when it scores better by more
+//     than $0.50, so ties keep the incumbent and the search cannot cycle.
+//
+// Work is counted in simulated years on the simulation's `steps` counter,
+// which counts from the creation of the `Sim`: every loop stops once it passes
+// the budget and keeps the best plan found so far. A year's lever cannot change
+// earlier years, so a trial in year t resumes every scenario from its cached
+// year-start state instead of re-running the whole plan.
+#pragma once
+
+#include <array>
+#include <cstdint>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "json.hpp"
+#include "sim.hpp"
+
+namespace opt {
+
+// A lever the sweep varies year by year.
+enum class Coord { Draw, Inh, Unwind };
+
+// A candidate value of one lever in one year, with the draw's guard code (0
+// for the other levers).
+struct Cand {
+  double value = 0;
+  uint32_t guard = 0;
+  bool operator==(const Cand&) const = default;
+};
+
+// A standard plan shown beside the chosen one.
+struct Named {
+  std::string key;   // "nothing", "fill12", "fill22", "fill24"
+  std::string name;  // "Required withdrawals only", "Fill the 12% bracket", ...
+  sim::Plan plan;
+  double score = 0;  // weighted score over the scenarios
+};
+
+struct Result {
+  sim::Plan plan;            // the chosen plan, amounts rounded where that costs nothing
+  double score = 0;          // its weighted score
+  std::vector<Named> named;  // the four standard plans, in the order above
+};
+
+// Search effort: a budget of simulated years and a number of sweep iterations.
+struct Effort {
+  uint64_t budget = 3'000'000;
+  int iterations = 30;
+};
+
+// The `plan` method's effort: "quick", "deep", anything else is "full".
+Effort plan_effort(std::string_view effort);
+// The `compare` method's effort: "full", "deep", anything else is "quick".
+Effort compare_effort(std::string_view effort);
+
+// Acceptance: a candidate replaces the incumbent only when it is better by
+// more than half a dollar.
+inline bool better(double candidate, double incumbent) { return candidate > incumbent + 0.5; }
+
+class Opt {
+ public:
+  // Searches plans for `sim` (its scenarios are taken once here) until the
+  // sim's `steps` counter passes `budget`. The sim must outlive the Opt.
+  Opt(sim::Sim& sim, uint64_t budget);
+
+  // The chosen plan and the four standard plans.
+  Result optimize(const sim::Plan* warm, int iterations);
+
+  // A standard plan: rule 0 takes only the required amounts; rule 1 fills
+  // ordinary taxable income to the top of bracket `level` (1 = 12%, 2 = 22%,
+  // 3 = 24%) each year; rule 2 does the same but stays under the first
+  // Medicare surcharge line.
+  sim::Plan baseline(int rule, int level, std::array<uint32_t, 2> claims);
+
+  // Each improves the plan in place and returns its new score, given its
+  // current score.
+  double search_claims(sim::Plan& plan, double score);
+  double search_switches(sim::Plan& plan, double score);
+  double sweep(sim::Plan& plan, double score, int t0);
+
+  // Re-plans years t0 onward (the what-if's re-optimization of later years).
+  void refine(sim::Plan& plan, int t0);
+
+  // Candidate (value, guard) pairs of lever c in year t from the year-start
+  // state s, sorted by value then guard, none within $1 of the previous one.
+  std::vector<Cand> candidates(int t, const sim::St& s, const sim::Plan& plan,
+                               const sim::Scenario& scen, Coord c);
+  // Claiming ages to try for person k, in months, ascending.
+  std::vector<uint32_t> claim_options(int k) const;
+  // Whether lever c is worth varying in year t from the year-start state s.
+  bool live(int t, const sim::St& s, Coord c) const;
+
+  // The weighted score of a whole plan.
+  double score(const sim::Plan& plan);
+  // Rebuilds the year-start caches for the plan and returns its score.
+  double states(const sim::Plan& plan);
+  // The weighted score of the plan resumed from the cached states of year t
+  // (the plan must equal the cached one before year t).
+  double score_from(const sim::Plan& plan, int t);
+
+  // The claiming ages a plan starts from: a person's own claim, else their
+  // full retirement age; 804 for a missing person.
+  std::array<uint32_t, 2> default_claims() const;
+  // Extends the plan's lists with zeros (draws with their last value when
+  // `hold_draw`) to the horizon and cuts longer ones.
+  void to_horizon(sim::Plan& plan, bool hold_draw) const;
+
+  bool spent() const { return sim_.steps > budget_; }
+  int horizon() const { return horizon_; }
+  const std::vector<sim::Scenario>& scenarios() const { return scen_; }
+
+ private:
+  double cap(int t, const sim::St& s, Coord c) const;
+  double& lever(sim::Plan& plan, Coord c, int t) const;
+  double sweep_year(sim::Plan& plan, double best, int t, Coord c, bool& moved);
+
+  sim::Sim& sim_;
+  uint64_t budget_;
+  std::vector<sim::Scenario> scen_;
+  std::vector<int> nyears_;                 // years simulated per scenario
+  int horizon_ = 1;                         // the longest scenario's years
+  std::vector<std::vector<sim::St>> cache_; // per scenario: state at each year start
+  std::vector<double> cached_score_;        // per scenario: score of the cached run
+  sim::St scratch_;
+};
+
+// Runs the optimizer on `sim` with an optional warm plan.
+Result optimize(sim::Sim& sim, const sim::Plan* warm, uint64_t budget, int iterations);
+
+// The next-dollar map of plan year `year_index` under `plan` and the survivor
+// scenario `who`: what each further dollar of ordinary income would cost that
+// year, as zones of extra income (nominal dollars of the year) with their
+// rate and what drives it, plus `later_rate`, the rate at which a dollar left
+// in pre-tax money is taxed later on this plan.
+json::Node map_answer(const sim::Sim& sim, const sim::Plan& plan, int year_index, sim::Who who);
+
+}  // namespace opt
