@@ -1,0 +1,53 @@
+// The browser harness: Debian's chromium driven by playwright-core, against
+// build/site served on loopback. Every test gets a fresh profile.
+'use strict';
+const fs = require('node:fs');
+const os = require('node:os');
+const path = require('node:path');
+const { chromium } = require('playwright-core');
+const { start, SITE } = require('./server.js');
+
+const CHROMIUM = '/usr/bin/chromium';
+const FLAGS = ['--headless', '--no-sandbox', '--disable-gpu', '--disable-background-networking',
+  '--disable-component-update', '--disable-sync', '--no-first-run'];
+
+function why() {
+  if (!fs.existsSync(CHROMIUM)) return 'chromium is not installed at ' + CHROMIUM;
+  if (!fs.existsSync(path.join(SITE, 'app/index.html'))) return 'build/site is missing; run scripts/build.sh';
+  return '';
+}
+
+// One server and one browser for a test file; each page gets its own context.
+async function open() {
+  const srv = await start(0);
+  const profile = fs.mkdtempSync(path.join(os.tmpdir(), 'tenrow-e2e-'));
+  const context = await chromium.launchPersistentContext(profile, {
+    executablePath: CHROMIUM, headless: true, args: FLAGS, viewport: { width: 1280, height: 900 },
+  });
+  const close = async () => {
+    await context.close().catch(() => {});
+    srv.server.close();
+    fs.rmSync(profile, { recursive: true, force: true });
+  };
+  return { url: srv.url, context, close };
+}
+
+// A page with its console errors, page errors and outside requests recorded.
+async function page(h, opts) {
+  const o = opts || {};
+  const p = await h.context.newPage();
+  const log = { errors: [], outside: [] };
+  p.on('console', (m) => { if (m.type() === 'error') log.errors.push(m.text()); });
+  p.on('pageerror', (e) => log.errors.push(String(e && e.message || e)));
+  await p.route('**/*', (route) => {
+    const u = route.request().url();
+    if (u.startsWith(h.url) || u.startsWith('data:') || u.startsWith('blob:')) return route.continue();
+    log.outside.push(u);
+    return route.abort();
+  });
+  if (o.init) await p.addInitScript(o.init, o.arg);
+  p.log = log;
+  return p;
+}
+
+module.exports = { open, page, why };

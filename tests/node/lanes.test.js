@@ -1,0 +1,165 @@
+'use strict';
+const test = require('node:test');
+const assert = require('node:assert/strict');
+const L = require('../../app/assets/lanes.js');
+const { runJob } = require('../../app/assets/worker.js');
+
+// Scripted workers: each records the jobs posted to it; the test answers them.
+function fakeEnv() {
+  const workers = [];
+  const spawn = (name, hooks) => {
+    const w = { name, hooks, jobs: [], stopped: false };
+    w.post = (msg) => w.jobs.push(msg);
+    w.stop = () => { w.stopped = true; };
+    w.reply = (fields) => hooks.message(Object.assign({ id: w.jobs[w.jobs.length - 1].id }, fields));
+    workers.push(w);
+    return w;
+  };
+  let n = 0;
+  const rand = (k) => new Uint8Array(k).fill(++n);
+  return { workers, lanes: L.createLanes({ spawn, rand }), of: (name) => workers.filter((w) => w.name === name) };
+}
+
+function outcome(p) {
+  return p.then((v) => ({ ok: v }), (e) => ({ err: e.message, superseded: L.isSuperseded(e) }));
+}
+
+const tick = () => new Promise((r) => setImmediate(r));
+
+test('three plans in a row: the waiting one is superseded, the first and third complete', async () => {
+  const { lanes, of } = fakeEnv();
+  const a = outcome(lanes.plan({ n: 1 }, undefined, 'quick'));
+  const b = outcome(lanes.plan({ n: 2 }, undefined, 'quick'));
+  const c = outcome(lanes.plan({ n: 3 }, { w: 1 }, 'full'));
+  const [w] = of('main');
+  assert.equal(w.jobs.length, 1, 'one job in flight at a time');
+  assert.deepEqual(JSON.parse(w.jobs[0].input), { household: { n: 1 }, effort: 'quick' });
+  assert.deepEqual(await b, { err: 'superseded', superseded: true });
+  w.reply({ ok: true, out: '{"a":1}', ms: 12.5 });
+  assert.deepEqual(await a, { ok: { a: 1, __ms: 12.5 } });
+  assert.deepEqual(JSON.parse(w.jobs[1].input), { household: { n: 3 }, warm: { w: 1 }, effort: 'full' });
+  assert.equal(w.jobs[1].id, 3, 'ids come from one counter');
+  w.reply({ ok: true, out: '[1,2]', ms: 1 });
+  assert.deepEqual(await c, { ok: [1, 2] }, 'arrays get no __ms');
+});
+
+test('on "aux" a new whatif supersedes only the waiting whatif', async () => {
+  const { lanes, of } = fakeEnv();
+  const first = outcome(lanes.forms({}, {}, 2026, 'both'));
+  const w1 = outcome(lanes.whatif({}, {}, 2027, 1000));
+  const forms2 = outcome(lanes.forms({}, {}, 2028, 'a'));
+  const w2 = outcome(lanes.whatif({}, {}, 2027, 2000, 'inh'));
+  assert.deepEqual(await w1, { err: 'superseded', superseded: true });
+  const [w] = of('aux');
+  for (let i = 0; i < 3; i++) {
+    w.reply({ ok: true, out: '{"n":' + i + '}', ms: 0 });
+    await tick();
+  }
+  assert.deepEqual((await first).ok.n, 0);
+  assert.deepEqual((await forms2).ok.n, 1);
+  assert.deepEqual((await w2).ok.n, 2);
+  assert.deepEqual(w.jobs.map((j) => j.method), ['forms', 'forms', 'whatif']);
+  assert.equal(JSON.parse(w.jobs[2].input).field, 'inh');
+  assert.equal(JSON.parse(w.jobs[0].input).who, 'both');
+});
+
+test('answers: an error answer, unreadable text, unparsed text and the empty payload', async () => {
+  const { lanes, of } = fakeEnv();
+  const cases = [
+    ['{"error":"Unknown request: plan"}', { err: 'Unknown request: plan', superseded: false }, {}],
+    ['not json', { err: 'The engine sent back something unreadable.', superseded: false }, {}],
+    ['{"error":""}', { ok: { error: '', __ms: 2 } }, {}],
+    ['raw text', { ok: 'raw text' }, { parse: false }],
+  ];
+  for (const [out, want, opts] of cases) {
+    const p = outcome(lanes.call('x', undefined, opts));
+    const w = of('aux')[0];
+    assert.equal(w.jobs[w.jobs.length - 1].input, '{}');
+    w.reply({ ok: true, out, ms: 2 });
+    assert.deepEqual(await p, want, out);
+  }
+  assert.equal(of('aux').length, 1, 'answers never replace the worker');
+});
+
+test('an engine failure settles the call and the next call runs on a fresh worker', async () => {
+  const { lanes, of } = fakeEnv();
+  const a = outcome(lanes.plan({}, undefined, 'full'));
+  const b = outcome(lanes.plan({}, undefined, 'quick'));
+  const c = outcome(lanes.call('law', undefined, { lane: 'main' }));
+  const [w1] = of('main');
+  w1.reply({ ok: false, error: 'RuntimeError: unreachable' });
+  assert.deepEqual(await a, { err: 'RuntimeError: unreachable', superseded: false });
+  assert.equal(w1.stopped, true);
+  const w2 = of('main')[1];
+  assert.ok(w2, 'a fresh worker took over');
+  assert.equal(w2.jobs[0].method, 'plan', 'the waiting job moves to the new worker');
+  w2.reply({ ok: false, error: '' });
+  assert.deepEqual(await b, { err: 'The engine stopped.', superseded: false });
+  const w3 = of('main')[2];
+  w3.reply({ ok: true, out: '{}', ms: 1 });
+  assert.ok((await c).ok);
+  w1.hooks.message({ id: 99, ok: true, out: '{}' });
+  assert.equal(w3.jobs.length, 1, 'a stopped worker is not heard');
+});
+
+test('a load failure settles every job of the lane; the next call starts a new worker', async () => {
+  const { lanes, of } = fakeEnv();
+  const a = outcome(lanes.plan({}, undefined, 'quick'));
+  const b = outcome(lanes.call('law', undefined, { lane: 'main' }));
+  const other = outcome(lanes.call('law', undefined, { lane: 'aux' }));
+  const [w1] = of('main');
+  w1.hooks.fail('');
+  const dnl = 'The planning engine didn\u2019t load, perhaps because the connection dropped. Try again.';
+  assert.deepEqual(await a, { err: dnl, superseded: false });
+  assert.deepEqual(await b, { err: dnl, superseded: false });
+  assert.equal(of('main').length, 1, 'no worker until the next call');
+  const c = outcome(lanes.plan({}, undefined, 'quick'));
+  const w2 = of('main')[1];
+  w2.hooks.fail('engine.js: bad image');
+  assert.deepEqual(await c, { err: 'engine.js: bad image', superseded: false });
+  of('aux')[0].reply({ ok: true, out: '{}', ms: 0 });
+  assert.ok((await other).ok, 'other lanes are untouched');
+});
+
+test('lanes and payloads of the named operations', () => {
+  const { lanes, of } = fakeEnv();
+  lanes.backtest({ h: 1 }, { p: 1 });
+  lanes.compare([{}], undefined);
+  lanes.compare([{}], 'full', 'k2');
+  lanes.guardrails({}, {});
+  lanes.map({}, {}, 2030, 'b');
+  lanes.lumpsum({ year: 2026 });
+  lanes.states();
+  lanes.seal('plain', 'pw');
+  lanes.seal('plain', 'pw', new Uint8Array(16).fill(7));
+  lanes.open('file', 'pw');
+  lanes.forget();
+  assert.equal(of('hist')[0].jobs[0].method, 'backtest');
+  assert.deepEqual(JSON.parse(of('cmp')[0].jobs[0].input), { variants: [{}], effort: 'quick' });
+  assert.equal(of('k2')[0].jobs[0].method, 'compare');
+  assert.equal(of('hist2')[0].jobs[0].method, 'guardrails');
+  assert.deepEqual(of('aux')[0].jobs.map((j) => j.method), ['map']);
+  const v = of('vault')[0];
+  const seal = v.jobs[0];
+  assert.equal(seal.method, 'vault_seal');
+  assert.equal(seal.input, '{}');
+  assert.equal(seal.args.salt.length, 16);
+  assert.equal(seal.args.nonce.length, 12);
+  assert.notDeepEqual(seal.args.salt, seal.args.nonce);
+  v.reply({ ok: true, out: '{"ok":true,"file":"F"}', ms: 0 });
+});
+
+test('the worker dispatches vault methods to the exports and the rest to call', () => {
+  const seen = [];
+  const mod = {
+    call: (m, i) => { seen.push(['call', m, i]); return '{"x":1}'; },
+    vault_seal: (...a) => { seen.push(['seal', ...a]); return { ok: true, file: 'F' }; },
+    vault_open: (...a) => { seen.push(['open', ...a]); return '{"ok":true,"plain":"P"}'; },
+    vault_forget: () => { seen.push(['forget']); },
+  };
+  assert.equal(runJob(mod, { method: 'plan', input: '{}' }), '{"x":1}');
+  assert.equal(runJob(mod, { method: 'vault_seal', args: { plain: 'p', pass: 'w', salt: 's', nonce: 'n' } }), '{"ok":true,"file":"F"}');
+  assert.equal(runJob(mod, { method: 'vault_open', args: { file: 'f', pass: 'w' } }), '{"ok":true,"plain":"P"}');
+  assert.equal(runJob(mod, { method: 'vault_forget' }), '{"ok":true}');
+  assert.deepEqual(seen, [['call', 'plan', '{}'], ['seal', 'p', 'w', 's', 'n'], ['open', 'f', 'w'], ['forget']]);
+});

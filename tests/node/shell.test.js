@@ -1,0 +1,70 @@
+'use strict';
+const test = require('node:test');
+const assert = require('node:assert/strict');
+const Sh = require('../../app/assets/screens.js');
+const { BRAND } = require('../../app/assets/brand.js');
+
+test('parseMoney reads typed money the way it was meant', () => {
+  const cases = [
+    ['$1,200,000', 1200000], ['1.2m', 1200000], ['1.2 million', 1200000], ['1200k', 1200000], ['250k', 250000],
+    ['(5,000)', -5000], ['-5,000', -5000], ['$ -12', -12], ['abc', 0], ['', 0], [null, 0], ['3 mil', 3000000],
+    ['1.5bn', 1500000000], ['2 thousand', 2000], ['12.345', 12.35], ['  7,500.5 ', 7500.5], ['5 monkeys', 5],
+  ];
+  for (const [text, want] of cases) assert.equal(Sh.parseMoney(text), want, String(text));
+});
+
+test('routes: fallbacks, free routes and window titles', () => {
+  const has = (r) => ['start', 'plan', 'years', 'proof', 'checklist', 'numbers'].includes(r);
+  const cases = [
+    ['', false, 'start'], ['', true, 'plan'], ['years', false, 'start'], ['numbers', false, 'numbers'],
+    ['solve', false, 'start'], ['nowhere', true, 'plan'], ['nowhere', false, 'start'], ['proof', true, 'proof'],
+  ];
+  for (const [route, ready, want] of cases) assert.equal(Sh.chooseRoute(route, ready, has, 'plan'), want, route + '/' + ready);
+  assert.deepEqual(Sh.parseFragment('#/sample/priya/proof'), { route: 'sample', section: 'priya', third: 'proof' });
+  assert.deepEqual(Sh.parseFragment(''), { route: '', section: '', third: '' });
+  const titles = [['years', 'Year by year'], ['plan', '10-year plan'], ['checklist', 'This year'], ['start', 'Start'],
+    ['proof', 'Form 1040 proof'], ['numbers', 'Your numbers'], ['other', 'Your numbers']];
+  for (const [r, name] of titles) assert.equal(Sh.windowTitle(r, BRAND), name + ' \u00b7 Tenrow');
+});
+
+test('the state list', () => {
+  assert.equal(Sh.STATES.length, 51);
+  const names = Sh.STATES.map((s) => s[1]);
+  assert.deepEqual(names, names.slice().sort());
+  assert.deepEqual(Sh.STATES[0], ['AL', 'Alabama']);
+  assert.deepEqual(Sh.STATES[50], ['WY', 'Wyoming']);
+  assert.equal(Sh.stateName('NJ'), 'New Jersey');
+  assert.equal(Sh.stateName('XX'), 'XX');
+  assert.deepEqual(Sh.STATES.filter((s) => Sh.noStateReturn(s[0])).map((s) => s[0]).sort(), ['AK', 'FL', 'NH', 'NV', 'SD', 'TN', 'TX', 'WY']);
+  assert.equal(Sh.formsLine('TX'), 'a line-by-line Form 1040 (Texas has no income tax)');
+  assert.equal(Sh.formsLine('OH'), 'a line-by-line Form 1040 and Ohio return');
+});
+
+test('inherited accounts in words', () => {
+  const h = { inherited: [{ label: 'Father\'s IRA' }, { label: 'Mother\'s IRA' }, { label: '' }, { label: 'Fourth' }] };
+  const y = { inherited: 33396, inherited_each: [20000, 13396, 0.4, 99], inherited_req_each: [5000, 0.5, 0, 0] };
+  assert.deepEqual(Sh.inhAccountsOf(h, y).map((a) => a.label), ['Father\'s IRA', 'Mother\'s IRA']);
+  assert.equal(Sh.fromInheritedOf(h, y), '$20,000 from Father\'s IRA and $13,396 from Mother\'s IRA');
+  assert.equal(Sh.inhBreakdownText(h, y), 'Father\'s IRA: $20,000 ($5,000 of it required); Mother\'s IRA: $13,396.');
+  const three = Object.assign({}, y, { inherited_each: [1000, 2000, 3000] });
+  assert.equal(Sh.fromInheritedOf(h, three), '$1,000 from Father\'s IRA, $2,000 from Mother\'s IRA, $3,000 from inherited IRA 3');
+  const same = { inherited: [{ label: 'IRA' }, { label: 'IRA' }] };
+  assert.deepEqual(Sh.inhAccountsOf(same, { inherited_each: [5, 6] }).map((a) => a.label), ['inherited IRA 1', 'inherited IRA 2']);
+  const single = { inherited: [{ label: 'Father\'s IRA' }] };
+  assert.equal(Sh.fromInheritedOf(single, { inherited: 12000, inherited_each: [12000] }), '$12,000 from the inherited IRA');
+  assert.equal(Sh.fromInheritedOf(single, { inherited: 12000 }, 9000), '$9,000 from the inherited IRA');
+  assert.equal(Sh.inhBreakdownText(single, { inherited_each: [12000] }), '');
+});
+
+test('segmented buttons switch to two columns when the labels do not fit', () => {
+  assert.deepEqual(Sh.segClasses(['Yes', 'No', 'Not sure']), ['seg']);
+  assert.deepEqual(Sh.segClasses(['Traditional IRA or 401(k)', 'Roth IRA']), ['seg']);
+  assert.deepEqual(Sh.segClasses(['Single filer, no spouse', 'Married, filing jointly', 'Widowed']), ['seg', 'seg-long', 'seg-3']);
+});
+
+test('banner text, money text and base64 in chunks', () => {
+  assert.equal(Sh.outOfDateText('Tenrow'), 'This version plans tax year 2026 under 2026 law. 2027 brings new brackets and limits: download the 2027 version from the Tenrow website once it is out.');
+  assert.deepEqual([Sh.moneyText(0), Sh.moneyText(1234.6), Sh.moneyText(-5000)], ['', '1,235', '-5,000']);
+  const bytes = new Uint8Array(20000).map((_, i) => (i * 7) & 255);
+  assert.equal(Sh.toBase64(bytes), Buffer.from(bytes).toString('base64'));
+});
