@@ -118,8 +118,8 @@ double itemized(const Facts& f, double agi, double salt) {
   return std::round(medical + charity + salt + amount(f.mortgage));
 }
 
-// Schedule 1-A, Part V: 6,000 per filer 65 or older, less 6% of MAGI over the
-// line.
+// Schedule 1-A, enhanced deduction for seniors: 6,000 per filer 65 or older,
+// less 6% of MAGI over the line.
 double senior_deduction(double agi, int n65, const law::Law& law, int j) {
   double each = std::max(law.senior - kSeniorPhase * std::max(agi - law.senior_thr[j], 0.0), 0.0);
   return std::round(each * std::min(1 + j, n65));
