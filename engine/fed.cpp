@@ -300,9 +300,13 @@ Return compute(const Facts& f, const law::Law& law) {
   r.std = law.std[j] + law.add65[j] * n65;
   r.salt_allowed = salt_allowed(f.salt_paid, r.l11, law);
   r.itemized = itemized(f, r.l11, r.salt_allowed);
-  r.itemizing = f.may_itemize && r.itemized > r.std;  // a tie takes the standard deduction
+  // A filer who does not itemize also deducts cash gifts up to 1,000 / 2,000
+  // (IRC 170(p)); itemizing pays only when it beats both together. A tie takes
+  // the standard deduction.
+  const double nonitem_charity = std::round(std::min(amount(f.charity), law.nonitem_charity[j]));
+  r.itemizing = f.may_itemize && r.itemized > r.std + nonitem_charity;
   r.l12 = r.itemizing ? r.itemized : r.std;
-  r.charity_ded = r.itemizing ? 0 : std::round(std::min(amount(f.charity), law.nonitem_charity[j]));
+  r.charity_ded = r.itemizing ? 0 : nonitem_charity;
   r.senior = senior_deduction(r.l11, n65, law, j);
   r.l14 = r.l12 + r.charity_ded + r.senior;
   r.ti_raw = r.l11 - r.l14;

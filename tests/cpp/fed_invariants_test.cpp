@@ -88,6 +88,12 @@ TEST(FedInvariants, GeneratedReturns) {
     EXPECT_EQ(r.l15, std::max(r.ti_raw, 0.0));
     EXPECT_EQ(r.l14, r.l12 + r.charity_ded + r.senior);
     EXPECT_EQ(r.ti_raw, r.l11 - r.l14);
+    // The filer gets the larger of itemizing and the standard deduction with
+    // the non-itemizer's gifts deduction.
+    EXPECT_GE(r.l12 + r.charity_ded, r.std);
+    if (f.may_itemize) {
+      EXPECT_GE(r.l12 + r.charity_ded, r.itemized);
+    }
     EXPECT_EQ(r.l11, r.l9 - r.l10);
 
     // Every form line is whole dollars.

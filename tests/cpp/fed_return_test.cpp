@@ -272,6 +272,16 @@ TEST(Deductions, StandardItemizedAndCharity) {
       {"non-itemizer joint 5,000", true, 0, 80000, 0, 0, 5000, 0, true, 32200, 0, 4600, 32200, 2000, false},
       {"non-itemizer joint 500", true, 0, 80000, 0, 0, 500, 0, true, 32200, 0, 100, 32200, 500, false},
       {"non-itemizer single 5,000", false, 0, 80000, 0, 0, 5000, 0, true, 16100, 0, 4600, 16100, 1000, false},
+      // Joint AGI 150,000 giving 5,000: itemized 10,000 + 22,200 + (5,000 - 750) = 36,450
+      // beats 32,200 + the 2,000 a non-itemizer deducts = 34,200.
+      {"itemizing beats standard plus gifts", true, 0, 150000, 10000, 22200, 5000, 0, true, 32200, 10000, 36450,
+       36450, 0, true},
+      // Itemized 10,000 + 21,000 + (2,800 - 750) = 33,050 is above 32,200 but below
+      // 32,200 + 2,000 = 34,200: the standard deduction and the gifts deduction win.
+      {"standard plus gifts beats itemizing", true, 0, 150000, 10000, 21000, 2800, 0, true, 32200, 10000, 33050,
+       32200, 2000, false},
+      // Exactly equal: 10,000 + 22,150 + (2,800 - 750) = 34,200 against 34,200: standard.
+      {"tie with gifts", true, 0, 150000, 10000, 22150, 2800, 0, true, 32200, 10000, 34200, 32200, 2000, false},
       // Single AGI 100,000: medical 20,000 - 7,500 = 12,500; charity 10,000 - 500 = 9,500;
       // taxes 10,000: itemized 32,000.
       {"floors", false, 0, 100000, 10000, 0, 10000, 20000, true, 16100, 10000, 32000, 32000, 0, true},
