@@ -780,8 +780,8 @@ Return state_return(int state, const Facts& f) {
       break;
     }
     case Adjust::MassSurtax: {
-      // Mass. Const. art. XLIV as amended (2022): 4% surtax on income above
-      // $1,107,750 in 2026, indexed.
+      // The Fair Share Amendment (2022): 4% surtax on income above
+      // $1,107,750 in 2026, indexed. The next dollar is taxed 4% more.
       const double line = 1'107'750 * s.idx;
       tax += 0.04 * std::max(t - line, 0.0);
       if (t > line) rate += 0.04;
@@ -789,7 +789,7 @@ Return state_return(int state, const Facts& f) {
     }
     case Adjust::CaMentalHealth:
       // Mental Health Services Act (Prop. 63): 1% on taxable income over $1M,
-      // not indexed.
+      // not indexed. The next dollar is taxed 1% more.
       tax += 0.01 * std::max(t - 1'000'000, 0.0);
       if (t > 1'000'000) rate += 0.01;
       break;

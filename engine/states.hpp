@@ -231,9 +231,4 @@ json::Node states_json();
 // `ss_excluded`, `rate`.
 json::Node return_json(const Return& r);
 
-// Reads a state facts record (every key optional, keys as in `Facts`; pairs
-// are lists of up to two items, first person first, further items skipped).
-// Throws json::ReadError on a type fault.
-void read_facts(json::Reader& rd, Facts& f);
-
 }  // namespace states

@@ -1,5 +1,4 @@
-// The `states` answer, the Forms record's `state` part and the state facts
-// reader.
+// The `states` answer and the Forms record's `state` part.
 #include <gtest/gtest.h>
 
 #include <string>
@@ -43,34 +42,6 @@ TEST(StatesJson, StateReturnKeys) {
   r.rate = 0.07;
   EXPECT_EQ(states::return_json(r).dump(),
             "{\"local\":0,\"rate\":0.07,\"ret_excluded\":0,\"ss_excluded\":0,\"tax\":1540,\"taxable\":22000}");
-}
-
-TEST(StatesJson, ReadsStateFacts) {
-  json::Reader rd(
-      R"({"age":[67,63],"alive":[true,false],"ira":[30000,5,9],"fed_pension":[4000],"agi":74000,)"
-      R"("lt_net":5000,"idx":1.05,"year":2028,"joint":true,"unknown":{"x":1}})");
-  states::Facts f;
-  states::read_facts(rd, f);
-  rd.finish();
-  EXPECT_EQ(f.age[0], 67);
-  EXPECT_EQ(f.age[1], 63);
-  EXPECT_TRUE(f.alive[0]);
-  EXPECT_FALSE(f.alive[1]);
-  EXPECT_EQ(f.ira[0], 30000);
-  EXPECT_EQ(f.ira[1], 5);
-  EXPECT_EQ(f.fed_pension[0], 4000);
-  EXPECT_EQ(f.fed_pension[1], 0);
-  EXPECT_EQ(f.agi, 74000);
-  EXPECT_EQ(f.lt_net, 5000);
-  EXPECT_EQ(f.idx, 1.05);
-  EXPECT_EQ(f.year, 2028);
-  EXPECT_TRUE(f.joint);
-
-  for (const char* bad : {R"({"agi":"74000"})", R"({"age":[67.5]})", R"({"alive":[1]})", R"({"agi":1,"agi":2})"}) {
-    json::Reader r2(bad);
-    states::Facts g;
-    EXPECT_THROW(states::read_facts(r2, g), json::ReadError) << bad;
-  }
 }
 
 }  // namespace

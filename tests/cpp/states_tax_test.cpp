@@ -9,6 +9,7 @@
 #include <limits>
 #include <string>
 
+#include "fed.hpp"
 #include "states.hpp"
 
 namespace {
@@ -1126,6 +1127,52 @@ TEST(StateReturn, OhioCredits) {
     f.agi = c.agi;
     EXPECT_EQ(state("OH", f).tax, c.tax) << c.ira << " " << c.conversion << " " << c.agi;
   }
+}
+
+// The federal figures the state rules start from: AGI (line 11), taxable
+// income (15), total tax (24), the standard deduction with the age additions
+// whether used or not, lines 1z, 2b, 3b, 7, 6a, 6b, and the Schedule D nets
+// floored at 0 (a short-term loss against a long-term gain).
+TEST(StateFacts, FilledFromTheFederalReturn) {
+  fed::Return r;
+  r.l11 = 120'000;
+  r.l15 = 90'000;
+  r.l24 = 14'000;
+  r.l16 = 13'000;
+  r.std = 18'150;
+  r.l12 = 25'000;  // itemized: the state facts still carry the standard deduction
+  r.l1z = 50'000;
+  r.l2b = 2'000;
+  r.l3b = 3'000;
+  r.l7 = 7'000;
+  r.l6a = 30'000;
+  r.l6b = 25'500;
+  r.sd.st = -3'000;
+  r.sd.lt = 10'000;
+  Facts f = single67();
+  states::fill_from_fed(f, r);
+  EXPECT_EQ(f.agi, 120'000);
+  EXPECT_EQ(f.ti, 90'000);
+  EXPECT_EQ(f.fed_tax, 14'000);
+  EXPECT_EQ(f.fed_std, 18'150);
+  EXPECT_EQ(f.wages, 50'000);
+  EXPECT_EQ(f.interest, 2'000);
+  EXPECT_EQ(f.dividends, 3'000);
+  EXPECT_EQ(f.cap_gain, 7'000);
+  EXPECT_EQ(f.st_net, 0);
+  EXPECT_EQ(f.lt_net, 10'000);
+  EXPECT_EQ(f.ss_gross, 30'000);
+  EXPECT_EQ(f.ss_taxable, 25'500);
+  // The people are left as they were.
+  EXPECT_EQ(f.age[0], 67);
+  EXPECT_EQ(f.ira[0], 30'000);
+  // Long-term gains count only within the net gain: LTG = min(10,000, 7,000).
+  // AZ: S = 120,000 − 25% × 7,000 = 118,250.
+  f.fed_pension = f.own_pension = {0, 0};
+  const Return az = state("AZ", f);
+  // T = 118,250 − 25,500 − 0 − (18,150 + 2,100) = 72,500: 2.5% = 1,812.50.
+  EXPECT_EQ(az.taxable, 72'500);
+  EXPECT_EQ(az.tax, 1'813);
 }
 
 // ---------------------------------------------------------------------------
