@@ -19,6 +19,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <iterator>
 #include <limits>
 
 #include "fed.hpp"
@@ -195,11 +196,11 @@ int count_aged(const Sh& s, double min_age) {
 
 bool anyone_aged(const Sh& s, double min_age) { return count_aged(s, min_age) > 0; }
 
-// 1 up to `full`, 0 from `none`, linear between.
-double fade(double x, double full, double none) {
+// 1 up to `full`, 0 from `gone`, linear between.
+double fade(double x, double full, double gone) {
   if (x <= full) return 1;
-  if (x >= none) return 0;
-  return (none - x) / (none - full);
+  if (x >= gone) return 0;
+  return (gone - x) / (gone - full);
 }
 
 // What a state's rule sets (the common computation does the rest).
@@ -681,7 +682,8 @@ double ny_recapture(const Table& tb, double t, double agi, double idx, bool join
   struct Step {
     double lo, cum, rate;
   };
-  std::array<Step, 12> walk{};
+  std::array<Step, std::size(kNY_single)> walk{};
+  static_assert(std::size(kNY_joint) == std::size(kNY_single));
   int k = 0;
   double lo = 0, cum = 0;
   for (int i = 0; i < tb.n; ++i) {
