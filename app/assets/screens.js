@@ -7,7 +7,6 @@
   const Core = root.MVCore || (typeof require === 'function' ? require('./core.js') : null);
   const money = Core.money;
   const YEAR = Core.YEAR;
-  const hasDom = typeof document !== 'undefined';
 
   // ---- states ----------------------------------------------------------
 

@@ -258,6 +258,18 @@ test('the planner page', { skip: skipAll || false, timeout: 600000 }, async (t) 
     await p.close();
   });
 
+  await t.test('a page that never finishes starting is replaced after 6 seconds', async () => {
+    const p = await H.page(h, { init: watch });
+    await p.route('**/assets/main.js*', (r) => r.abort());
+    await p.goto(h.url + '/app/');
+    const box = p.getByRole('alert');
+    await box.waitFor({ timeout: 9000 });
+    assert.equal(await box.locator('h1').textContent(), 'Tenrow didn\u2019t finish loading');
+    assert.equal(await box.locator('p').textContent(), 'Part of it didn\u2019t arrive, which usually means the connection dropped while it was downloading. Reload to try again: numbers already entered stay on this device.');
+    assert.equal(await box.getByRole('button', { name: 'Reload' }).count(), 1);
+    await p.close();
+  });
+
   await t.test('a sample route loads the sample and plans it', { skip: noPlan || false }, async () => {
     const p = await openPage('#/sample/priya/proof');
     await p.waitForFunction(() => document.title === 'Form 1040 proof · Tenrow');

@@ -68,3 +68,15 @@ test('banner text, money text and base64 in chunks', () => {
   const bytes = new Uint8Array(20000).map((_, i) => (i * 7) & 255);
   assert.equal(Sh.toBase64(bytes), Buffer.from(bytes).toString('base64'));
 });
+
+test('theme: only a stored "dark" opens dark; the watchdog names the product from the title', () => {
+  const T = require('../../app/assets/theme.js');
+  const store = (v) => ({ getItem: () => v });
+  assert.equal(T.storedTheme(store('dark')), 'dark');
+  for (const v of ['light', 'garbage', null]) assert.equal(T.storedTheme(store(v)), 'light');
+  assert.equal(T.storedTheme({ getItem() { throw new Error('denied'); } }), 'light');
+  assert.equal(T.storedTheme(null), 'light');
+  assert.equal(T.appName('Year by year \u00b7 Tenrow'), 'Tenrow');
+  assert.equal(T.appName('Tenrow'), 'Tenrow');
+  assert.equal(T.appName(''), 'The app');
+});
