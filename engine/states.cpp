@@ -747,10 +747,10 @@ void fill_from_fed(Facts& f, const fed::Return& r) {
 
 Return state_return(int state, const Facts& f) {
   if (state < 0 || state >= kCount) return {};
-  const Sh s = shorthands(f);
-  if (state == kWashington) return washington(s);
+  if (state == kWashington) return washington(shorthands(f));
   const Row& row = kRows[state];
   if (row.rule == nullptr) return {};
+  const Sh s = shorthands(f);
 
   const Parts q = row.rule(s);
   Return out;
