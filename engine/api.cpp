@@ -4,23 +4,27 @@
 #include <exception>
 #include <functional>
 #include <new>
+#include <optional>
 #include <string>
 #include <vector>
 
 #include "json.hpp"
 #include "law.hpp"
 #include "model.hpp"
+#include "sim.hpp"
 #include "states.hpp"
 
 namespace api {
 
 namespace {
 
-enum class Who { Both, A, B };
+using sim::Who;
 
 // The request record: every key optional, unknown keys ignored.
 struct Req {
   model::Household household;
+  std::optional<sim::Plan> plan;  // the plan to replay; absent or null = none
+  std::optional<sim::Plan> warm;  // the optimizer's starting point
   std::string effort;
   int32_t year = 0;
   double delta = 0;
@@ -41,7 +45,14 @@ Req read_request(std::string_view input) {
              if (k == "household") {
                model::read(r, q.household);
              } else if (k == "plan" || k == "warm") {
-               if (!r.null()) r.skip();
+               // JSON null means absent for these two keys only.
+               auto& slot = k == "plan" ? q.plan : q.warm;
+               if (r.null()) {
+                 slot.reset();
+               } else {
+                 slot.emplace();
+                 sim::read(r, *slot);
+               }
              } else if (k == "effort") {
                q.effort = r.string();
              } else if (k == "year") {
@@ -90,6 +101,11 @@ json::Node pia_answer(const Req& q) {
   return json::Node::object().set("pia", std::floor(b * 10) / 10);
 }
 
+// One year's Form 1040, state return and Medicare lines under the plan.
+json::Node forms(const Req& q) {
+  return sim::forms_answer(q.household, q.plan ? &*q.plan : nullptr, q.year, q.who);
+}
+
 using Method = json::Node (*)(const Req&);
 
 struct Entry {
@@ -98,6 +114,7 @@ struct Entry {
 };
 
 const Entry kMethods[] = {
+    {"forms", &forms},
     {"law", [](const Req&) { return law::law_json(law::law_2026()); }},
     {"pia", &pia_answer},
     {"states", [](const Req&) { return states::states_json(); }},
