@@ -1,0 +1,403 @@
+// The plan optimizer: determinism, standard plans, candidates, caches, the
+// claim and switch searches, warm starts, budget and the final rounding.
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <string>
+#include <vector>
+
+#include "model.hpp"
+#include "opt.hpp"
+#include "sim.hpp"
+
+namespace {
+
+using model::Household;
+
+model::Person person(int32_t birth_year, double live_to, double pretax, double pia) {
+  model::Person p;
+  p.birth_year = birth_year;
+  p.birth_month = 6;
+  p.live_to = live_to;
+  p.pretax = pretax;
+  p.pia = pia;
+  return p;
+}
+
+// One retiree, 68 at the start, planned to 72 (five years), with an inherited
+// traditional IRA whose owner had started required withdrawals.
+Household single_heir() {
+  Household h;
+  h.married = false;
+  h.state = "OH";
+  h.people = {person(1958, 72, 400000, 2400)};
+  h.people[0].ss_now = 2400;
+  h.spend_month = 5000;
+  h.cash = 40000;
+  h.taxable = 120000;
+  h.gain_share = 0.3;
+  model::Inherited a;
+  a.balance = 300000;
+  a.death_year = 2022;
+  a.after_rbd = true;
+  h.inherited = {a};
+  model::sanitize(h);
+  return h;
+}
+
+// A couple not yet claiming Social Security, planned for four and six years,
+// with the early-death scenarios on (three weighted scenarios).
+Household couple_widow() {
+  Household h;
+  h.married = true;
+  h.state = "NJ";
+  h.people = {person(1962, 67, 500000, 2800), person(1963, 68, 150000, 1500)};
+  h.spend_month = 7000;
+  h.cash = 60000;
+  h.opts.widow = true;
+  h.opts.widow_age = 65;
+  model::Inherited a;
+  a.balance = 200000;
+  a.death_year = 2025;
+  h.inherited = {a};
+  model::sanitize(h);
+  return h;
+}
+
+// One person with no pre-tax money at all: the draw has nothing to vary.
+Household no_pretax() {
+  Household h;
+  h.married = false;
+  h.people = {person(1960, 69, 0, 2000)};
+  h.spend_month = 3000;
+  h.cash = 300000;
+  model::sanitize(h);
+  return h;
+}
+
+struct Fixture {
+  const char* name;
+  Household (*make)();
+};
+const Fixture kHouseholds[] = {
+    {"single_heir", single_heir},
+    {"couple_widow", couple_widow},
+    {"no_pretax", no_pretax},
+};
+
+// The weighted score of a plan on a fresh simulation.
+double fresh_score(const Household& h, const sim::Plan& p) {
+  sim::Sim s(h);
+  double total = 0;
+  for (const auto& sc : s.scenarios()) total += sc.weight * s.run(p, sc.deaths).score;
+  return total;
+}
+
+TEST(OptEffort, Table) {
+  struct Row {
+    const char* effort;
+    uint64_t plan_budget;
+    int plan_iter;
+    uint64_t cmp_budget;
+    int cmp_iter;
+  } rows[] = {
+      {"quick", 600000, 2, 900000, 3},   {"full", 3000000, 30, 3000000, 30},
+      {"deep", 8000000, 12, 8000000, 12}, {"", 3000000, 30, 900000, 3},
+      {"FULL", 3000000, 30, 900000, 3},
+  };
+  for (const Row& r : rows) {
+    SCOPED_TRACE(r.effort);
+    EXPECT_EQ(opt::plan_effort(r.effort).budget, r.plan_budget);
+    EXPECT_EQ(opt::plan_effort(r.effort).iterations, r.plan_iter);
+    EXPECT_EQ(opt::compare_effort(r.effort).budget, r.cmp_budget);
+    EXPECT_EQ(opt::compare_effort(r.effort).iterations, r.cmp_iter);
+  }
+}
+
+TEST(OptSearch, SameInputSamePlan) {
+  for (const Fixture& f : kHouseholds) {
+    SCOPED_TRACE(f.name);
+    const Household h = f.make();
+    sim::Sim s1(h), s2(h);
+    const opt::Result a = opt::optimize(s1, nullptr, 400000, 3);
+    const opt::Result b = opt::optimize(s2, nullptr, 400000, 3);
+    EXPECT_EQ(a.plan, b.plan);
+    EXPECT_EQ(a.score, b.score);
+    EXPECT_EQ(s1.steps, s2.steps);
+  }
+}
+
+TEST(OptSearch, AtLeastEveryStandardPlan) {
+  for (const Fixture& f : kHouseholds) {
+    SCOPED_TRACE(f.name);
+    const Household h = f.make();
+    sim::Sim s(h);
+    const opt::Result r = opt::optimize(s, nullptr, 3000000, 30);
+    ASSERT_EQ(r.named.size(), 4u);
+    const char* keys[] = {"nothing", "fill12", "fill22", "fill24"};
+    for (size_t k = 0; k < 4; ++k) {
+      EXPECT_EQ(r.named[k].key, keys[k]);
+      EXPECT_GE(r.score, r.named[k].score - 1) << r.named[k].key;
+      EXPECT_NEAR(fresh_score(h, r.named[k].plan), r.named[k].score, 1e-6);
+    }
+    // The reported score is the chosen plan's own score on a fresh run.
+    EXPECT_NEAR(fresh_score(h, r.plan), r.score, 1e-6);
+    // The plan reaches the horizon in every list.
+    EXPECT_EQ(int(r.plan.draw.size()), s.years);
+    EXPECT_EQ(r.plan.guard.size(), r.plan.draw.size());
+    EXPECT_EQ(r.plan.inh.size(), r.plan.draw.size());
+    EXPECT_EQ(r.plan.unwind.size(), r.plan.draw.size());
+  }
+}
+
+TEST(OptSearch, WarmFromQuickNeverWorseThanQuick) {
+  for (const Fixture& f : kHouseholds) {
+    SCOPED_TRACE(f.name);
+    const Household h = f.make();
+    sim::Sim sq(h);
+    const auto qe = opt::plan_effort("quick");
+    const opt::Result quick = opt::optimize(sq, nullptr, qe.budget, qe.iterations);
+    sim::Sim sf(h);
+    const auto fe = opt::plan_effort("full");
+    const opt::Result full = opt::optimize(sf, &quick.plan, fe.budget, fe.iterations);
+    EXPECT_GE(fresh_score(h, full.plan), fresh_score(h, quick.plan) - 1);
+    // Even with the budget already spent, the warm plan itself is kept.
+    sim::Sim sz(h);
+    const opt::Result none = opt::optimize(sz, &quick.plan, 0, fe.iterations);
+    EXPECT_GE(none.score, quick.score - 1);
+  }
+}
+
+TEST(OptSearch, WarmEqualToASeedIsNotSearchedTwice) {
+  const Household h = single_heir();
+  // The best seed: the highest-scoring standard plan (stable order on ties).
+  sim::Sim s0(h);
+  opt::Opt o(s0, 0);
+  const auto claims = o.default_claims();
+  std::vector<sim::Plan> cands = {o.baseline(0, 1, claims), o.baseline(1, 1, claims),
+                                  o.baseline(1, 2, claims), o.baseline(1, 3, claims),
+                                  o.baseline(2, 2, claims)};
+  cands.push_back(sim::equal_parts(cands[0], s0));
+  cands.push_back(sim::equal_parts(cands[1], s0));
+  size_t top = 0;
+  for (size_t k = 1; k < cands.size(); ++k)
+    if (o.score(cands[k]) > o.score(cands[top])) top = k;
+  sim::Plan warm = cands[top];
+  warm.inh.resize(size_t(s0.years), 0);
+
+  sim::Sim a(h), b(h), c(h);
+  opt::optimize(a, nullptr, 3000000, 30);
+  opt::optimize(b, &warm, 3000000, 30);
+  // Only the warm plan's own score is added: it is not searched again.
+  EXPECT_EQ(b.steps, a.steps + uint64_t(s0.run_years(s0.base_deaths())));
+  warm.draw[0] += 5000;  // a different plan is a third seed and is searched
+  opt::optimize(c, &warm, 3000000, 30);
+  EXPECT_GT(c.steps, b.steps + 1000);
+}
+
+TEST(OptSearch, BudgetIsRespected) {
+  for (const Fixture& f : kHouseholds) {
+    SCOPED_TRACE(f.name);
+    const Household h = f.make();
+    // The cost of the work done before any budget check: the standard plans,
+    // the seeds' scores and the final rounding.
+    sim::Sim base(h);
+    opt::optimize(base, nullptr, 0, 30);
+    const uint64_t fixed = base.steps;
+    for (uint64_t budget : {uint64_t(20000), uint64_t(60000)}) {
+      sim::Sim s(h);
+      const opt::Result r = opt::optimize(s, nullptr, budget, 30);
+      // One evaluation may start just under the budget: a candidate list and
+      // a few resumed runs of at most six years over three scenarios.
+      EXPECT_LE(s.steps, std::max(budget, fixed) + 3000) << budget;
+      EXPECT_EQ(int(r.plan.draw.size()), s.years);
+    }
+  }
+}
+
+TEST(OptCaches, ScoreFromMatchesAWholeRun) {
+  const Household h = couple_widow();
+  sim::Sim s(h);
+  opt::Opt o(s, 1u << 30);
+  ASSERT_EQ(o.scenarios().size(), 3u);
+  sim::Plan p = o.baseline(1, 1, o.default_claims());
+  const double whole = o.states(p);
+  EXPECT_DOUBLE_EQ(whole, o.score(p));
+  for (int t = 0; t < o.horizon(); ++t) {
+    SCOPED_TRACE(t);
+    sim::Plan q = p;
+    q.draw[size_t(t)] += 12345;
+    q.inh[size_t(t)] += 20000;
+    EXPECT_DOUBLE_EQ(o.score_from(q, t), o.score(q));
+  }
+}
+
+TEST(OptBaseline, FillsToTheBracketTop) {
+  const Household h = single_heir();
+  sim::Sim s(h);
+  opt::Opt o(s, 1u << 30);
+  for (int level = 1; level <= 3; ++level) {
+    SCOPED_TRACE(level);
+    const sim::Plan p = o.baseline(1, level, o.default_claims());
+    const sim::Deaths d = s.base_deaths();
+    sim::St st = s.init();
+    for (int t = 0; t < s.run_years(d); ++t) {
+      const double line = s.law_at(t).tops[0][size_t(level)];
+      const double capv = (st.pretax[0] + st.pretax[1]) / s.idx[size_t(t)];
+      sim::St more = st;
+      sim::Plan q = p;
+      q.draw[size_t(t)] += 2;
+      const sim::Probe over = s.step(t, more, q, d);
+      const sim::Probe pr = s.step(t, st, p, d);
+      const double draw = p.draw[size_t(t)];
+      if (draw > 0) {
+        EXPECT_LT(pr.ordinary_ti, line);
+      }
+      // Two dollars more would reach the line, unless the draw took all there was.
+      if (draw > 0 && draw < capv) {
+        EXPECT_GE(over.ordinary_ti, line);
+      }
+    }
+  }
+  // Rule 0 takes only what is required.
+  const sim::Plan none = o.baseline(0, 1, o.default_claims());
+  for (double x : none.draw) EXPECT_EQ(x, 0);
+  for (double x : none.inh) EXPECT_EQ(x, 0);
+}
+
+TEST(OptCandidates, NoPretaxLeavesOnlyZero) {
+  const Household h = no_pretax();
+  sim::Sim s(h);
+  opt::Opt o(s, 1u << 30);
+  sim::Plan p;
+  o.to_horizon(p, false);
+  const sim::St st = s.init();
+  const auto c = o.candidates(0, st, p, o.scenarios()[0], opt::Coord::Draw);
+  ASSERT_EQ(c.size(), 2u);  // (0, 0) and the current value, returned as is
+  EXPECT_EQ(c[0], (opt::Cand{0, 0}));
+  EXPECT_EQ(c[1], (opt::Cand{0, 0}));
+  const opt::Result r = opt::optimize(s, nullptr, 200000, 3);
+  for (double x : r.plan.draw) EXPECT_EQ(x, 0);
+}
+
+TEST(OptCandidates, SortedDistinctWithinTheBalance) {
+  for (const Fixture& f : {kHouseholds[0], kHouseholds[1]}) {
+    SCOPED_TRACE(f.name);
+    const Household h = f.make();
+    sim::Sim s(h);
+    opt::Opt o(s, 1u << 30);
+    sim::Plan p = o.baseline(1, 2, o.default_claims());
+    const sim::St st = s.init();
+    for (opt::Coord c : {opt::Coord::Draw, opt::Coord::Inh}) {
+      const auto list = o.candidates(0, st, p, o.scenarios()[0], c);
+      const double avail = c == opt::Coord::Draw ? st.pretax[0] + st.pretax[1]
+                                                 : st.inherited[0] + st.inherited[1] + st.inherited[2];
+      ASSERT_GE(list.size(), 3u);
+      EXPECT_EQ(list.front().value, 0);
+      EXPECT_NEAR(list.back().value, avail, 0.5);
+      for (size_t k = 1; k < list.size(); ++k) EXPECT_GE(list[k].value - list[k - 1].value, 1);
+      for (const auto& x : list) {
+        EXPECT_LE(x.guard, 9u);
+        if (c != opt::Coord::Draw) {
+          EXPECT_EQ(x.guard, 0u);
+        }
+      }
+    }
+  }
+}
+
+TEST(OptCandidates, BracketTopIsJustUnderTheLine) {
+  // The candidate at the 12% top leaves ordinary taxable income just under it.
+  const Household h = single_heir();
+  sim::Sim s(h);
+  opt::Opt o(s, 1u << 30);
+  sim::Plan p;
+  o.to_horizon(p, false);
+  const sim::St st = s.init();
+  const auto list = o.candidates(0, st, p, o.scenarios()[0], opt::Coord::Draw);
+  const double line = s.law_at(0).tops[0][1];
+  int found = 0;
+  for (const auto& x : list) {
+    sim::St w = st;
+    const double ti = s.year(0, w, x.value, 0, 0, p, o.scenarios()[0].deaths).ordinary_ti;
+    sim::St w1 = st;
+    const double ti1 = s.year(0, w1, x.value + 1, 0, 0, p, o.scenarios()[0].deaths).ordinary_ti;
+    if (ti < line && ti1 >= line) ++found;
+  }
+  EXPECT_GE(found, 1);
+}
+
+TEST(OptClaims, Options) {
+  struct Row {
+    const char* name;
+    int32_t birth_year;
+    uint32_t birth_month;
+    double pia, ss_now;
+    uint32_t claim;
+    std::vector<uint32_t> want;
+  } rows[] = {
+      // Age at the start 2026 - (1962 + 5.5/12) = 63.54 years = 762.5 months -> 763.
+      {"before 64", 1962, 6, 2000, 0, 0, {763, 768, 780, 792, 804, 816, 828, 840}},
+      // Younger than 62: every whole age from 62.
+      {"under 62", 1970, 1, 2000, 0, 0, {744, 756, 768, 780, 792, 804, 816, 828, 840}},
+      // Past 70: only 70.
+      {"past 70", 1950, 1, 2000, 0, 0, {840}},
+      {"already paid", 1958, 6, 2000, 1900, 0, {800}},
+      {"own claim", 1962, 6, 2000, 0, 780, {780}},
+      {"no benefit", 1962, 6, 0, 0, 0, {804}},
+  };
+  for (const Row& r : rows) {
+    SCOPED_TRACE(r.name);
+    Household h;
+    h.married = false;
+    model::Person p = person(r.birth_year, 95, 0, r.pia);
+    p.birth_month = r.birth_month;
+    p.ss_now = r.ss_now;
+    p.claim = r.claim;
+    h.people = {p};
+    model::sanitize(h);
+    sim::Sim s(h);
+    opt::Opt o(s, 0);
+    EXPECT_EQ(o.claim_options(0), r.want);
+  }
+}
+
+TEST(OptSearch, TiesKeepTheIncumbent) {
+  // A brokerage holding with no gain: no keep/harvest pair changes anything,
+  // so the switches stay where they were.
+  Household h = no_pretax();
+  h.people[0].ss_now = 2000;
+  h.taxable = 50000;
+  h.gain_share = 0;
+  model::sanitize(h);
+  sim::Sim s(h);
+  opt::Opt o(s, 1u << 30);
+  sim::Plan p;
+  o.to_horizon(p, false);
+  const double s0 = o.score(p);
+  const double s1 = o.search_switches(p, s0);
+  EXPECT_EQ(p.keep, 1.0);
+  EXPECT_FALSE(p.harvest);
+  EXPECT_EQ(s1, s0);
+  // A person already paid benefits has one claim option: nothing to search.
+  const uint64_t before = s.steps;
+  EXPECT_EQ(o.search_claims(p, s0), s0);
+  EXPECT_EQ(s.steps, before);
+}
+
+TEST(OptRefine, KeepsEarlierYearsAndNeverLoses) {
+  const Household h = single_heir();
+  sim::Sim s(h);
+  opt::Opt o(s, 2000000);
+  sim::Plan p = o.baseline(0, 1, o.default_claims());
+  p.draw[0] = 17000;
+  p.inh[0] = 50000;
+  const double before = o.score(p);
+  sim::Plan q = p;
+  o.refine(q, 1);
+  EXPECT_EQ(q.draw[0], 17000);
+  EXPECT_EQ(q.inh[0], 50000);
+  EXPECT_GE(o.score(q), before);
+}
+
+}  // namespace
