@@ -76,6 +76,10 @@ double age_curve(int age) {
   return 1 + (std::max(age, 21) - 21) * 0.014631578947368423;
 }
 
+// Tolerance for ages compared at a month's middle: sums of twelfths carry
+// rounding error of a few ulps.
+constexpr double kAgeEps = 1e-9;
+
 // Benchmark silver premium of a 40-year-old, 2026 dollars a month.
 constexpr double kBenchmark40 = 625;
 
@@ -365,17 +369,7 @@ void solve_pass(const model::Household& h, const St& s, const Ctx& c, const Plan
     p.sr = states::state_return(c.st, sf);
   }
 
-  // IRC 36B: the premium tax credit for the months on marketplace cover.
-  p.credit = 0;
-  if (c.bench_sum > 0) {
-    const double P = c.law->fpl[c.alive[0] && c.alive[1] ? 1 : 0];
-    const double m = p.fr.aca_magi;
-    const double r = P > 0 ? m / P : 0;
-    if (r >= 1 && r <= 4) {
-      const double contrib = m * applicable_pct(r) / 12;
-      for (double bm : c.bench) p.credit += pos(bm - contrib);
-    }
-  }
+  p.credit = c.bench_sum > 0 ? premium_credit(c.bench, p.fr.aca_magi, c.law->fpl[c.alive[0] && c.alive[1] ? 1 : 0]) : 0;
   p.T = p.fr.l24 + p.sr.tax + p.sr.local + (c.bench_sum - p.credit);
 }
 
@@ -389,6 +383,37 @@ double single_life(int age) {
 double uniform_lifetime(int age) {
   const int a = std::clamp(age, 70, 120);
   return kUniform[a - 70];
+}
+
+double inherited_required(const model::Inherited& a, int32_t year, double balance,
+                          int32_t beneficiary_birth_year) {
+  const double B = pos(balance);
+  if (!(B > 0)) return 0;
+  const int64_t n = int64_t(year) - a.death_year;
+  // IRC 401(a)(9)(H)(i): the whole account by December 31 of the tenth year
+  // after the year of death.
+  if (n >= 10) return B;
+  // Treas. Reg. 1.401(a)(9)-5(d)(1)(ii): yearly amounts also apply when the
+  // owner died on or after the required beginning date (never for a Roth,
+  // 1.401(a)(9)-5(d)(1)(i)); the amounts of 2021-2024 were waived (IRS Notice
+  // 2024-35). The divisor is the beneficiary's single life expectancy in the
+  // year after death, reduced by one for each later year (-5(d)(3)).
+  if (!a.after_rbd || a.roth || year < 2025 || n < 1) return 0;
+  const int ai = int(std::clamp<int64_t>(int64_t(a.death_year) - beneficiary_birth_year - 19, 0, 70));
+  const double div = std::max(1.0, kSingleLife[size_t(ai)] - double(n - 1));
+  return std::min(B / div, B);
+}
+
+double premium_credit(const double (&bench)[12], double aca_magi, double fpl) {
+  // IRC 36B(b): the benchmark premium of each covered month less the expected
+  // contribution; no credit outside 100% to 400% of the poverty line.
+  if (!(fpl > 0)) return 0;
+  const double r = aca_magi / fpl;
+  if (!(r >= 1 && r <= 4)) return 0;
+  const double contrib = aca_magi * applicable_pct(r) / 12;
+  double credit = 0;
+  for (double bm : bench) credit += pos(bm - contrib);
+  return credit;
 }
 
 double gain_ratio(const model::Lot& l) {
@@ -806,21 +831,8 @@ Probe Sim::year(int t, St& s, double draw, double inh, double unwind, const Plan
       c.inh_ben[k] = people > 0 ? int(std::min<size_t>(size_t(people - 1), a.owner)) : 0;
       B[k] = pos(s.inherited[k]);
       if (!(B[k] > 0)) continue;
-      const int n = Y - a.death_year;
-      double req = 0;
-      if (n >= 10) {
-        // The ten-year rule: empty by December 31 of the tenth year after death.
-        req = B[k];
-      } else if (a.after_rbd && !a.roth && Y >= 2025 && n >= 1 && people > 0) {
-        // Annual amounts apply when the owner died on or after the required
-        // beginning date; 2021-2024 were waived (IRS Notice 2024-35). The
-        // beneficiary's divisor is set in the year after death and reduced by
-        // one each later year.
-        const int by = h.people[c.inh_ben[k]].birth_year;
-        const int ai = std::clamp(a.death_year - by - 19, 0, 70);
-        const double div = std::max(1.0, kSingleLife[ai] - (n - 1));
-        req = std::min(B[k] / div, B[k]);
-      }
+      const double req = people > 0 ? inherited_required(a, Y, B[k], h.people[c.inh_ben[k]].birth_year)
+                                    : (Y - a.death_year >= 10 ? B[k] : 0);
       c.inh_req[k] = req;
       R += req;
       Av += B[k] - req;
@@ -954,9 +966,11 @@ Probe Sim::year(int t, St& s, double draw, double inh, double unwind, const Plan
     if (!c.alive[k]) continue;
     const auto& p = h.people[k];
     for (int j = 0; j < 12; ++j) {
+      // Mid-month age; a month whose middle falls exactly on the 65th birthday
+      // (or on the retirement age) is decided as in exact arithmetic.
       const double a = c.exact[k] + (j + 0.5) / 12;
-      if (!(a < 65)) continue;
-      if (p.wages > 0 && a < p.retire_age) continue;
+      if (!(a < 65 - kAgeEps)) continue;
+      if (p.wages > 0 && a < p.retire_age - kAgeEps) continue;
       if (employer_cover) {
         c.employer += hx * h.health.employer_month / under65;
       } else if (h.health.aca_month > 0) {

@@ -276,6 +276,15 @@ Plan equal_parts(const Plan& p, const Sim& sim);
 json::Node forms_answer(const model::Household& cleaned, const Plan* plan, int32_t year, Who who,
                         std::string* error = nullptr);
 
+// Required withdrawal of an inherited account in year `year` from its balance
+// at the start of the year, the beneficiary born in `beneficiary_birth_year`.
+double inherited_required(const model::Inherited& a, int32_t year, double balance,
+                          int32_t beneficiary_birth_year);
+
+// Premium tax credit of a year: the twelve monthly benchmark premiums less the
+// expected contribution from `aca_magi`, against the poverty line `fpl`.
+double premium_credit(const double (&bench)[12], double aca_magi, double fpl);
+
 // Divisors of the life-expectancy tables (Treas. Reg. 1.401(a)(9)-9).
 double single_life(int age);     // Single Life Table, ages 20..90
 double uniform_lifetime(int age);  // Uniform Lifetime Table, ages 70..120
