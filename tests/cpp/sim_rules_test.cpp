@@ -1,0 +1,308 @@
+// The rules a simulated year calls on: inherited-account withdrawals and the
+// two comparison paths, death-year scenarios, the premium credit, placing
+// saved money in lots, benefits and pensions after a death, and the plan's
+// JSON form.
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <string>
+#include <vector>
+
+#include "sim.hpp"
+
+namespace {
+
+model::Household single(int32_t birth_year, uint32_t birth_month = 6) {
+  model::Household h;
+  h.married = false;
+  h.people = {model::Person{}};
+  h.people[0].birth_year = birth_year;
+  h.people[0].birth_month = birth_month;
+  h.spend_month = 0;
+  h.health.pre65 = "employer";
+  h.health.employer_month = 0;
+  h.health.medigap_month = 0;
+  h.health.part_d_month = 0;
+  return h;
+}
+
+model::Household clean(model::Household h) {
+  model::sanitize(h);
+  return h;
+}
+
+model::Inherited account(int32_t death_year, bool after_rbd, bool roth, double balance = 100000) {
+  model::Inherited a;
+  a.balance = balance;
+  a.death_year = death_year;
+  a.after_rbd = after_rbd;
+  a.roth = roth;
+  return a;
+}
+
+TEST(Inherited, RequiredAmounts) {
+  struct Case {
+    model::Inherited a;
+    int32_t year;
+    int32_t born;
+    double required;
+  };
+  const double B = 100000;
+  // Died 2023 after the required beginning date, beneficiary born 1970: index
+  // 2023 - 1970 - 19 = 34 (age 54), table 32.5, reduced by one a year after
+  // 2024; 2024 was waived; 2033 is the deadline year.
+  const Case cases[] = {
+      {account(2023, true, false), 2024, 1970, 0},
+      {account(2023, true, false), 2025, 1970, B / 31.5},
+      {account(2023, true, false), 2026, 1970, B / 30.5},
+      {account(2023, true, false), 2032, 1970, B / 24.5},
+      {account(2023, true, false), 2033, 1970, B},
+      // The same account as a Roth: nothing until the deadline, then all.
+      {account(2023, true, true), 2025, 1970, 0},
+      {account(2023, true, true), 2032, 1970, 0},
+      {account(2023, true, true), 2033, 1970, B},
+      // Died 2024 before the required beginning date: nothing to 2033, all in 2034.
+      {account(2024, false, false), 2025, 1970, 0},
+      {account(2024, false, false), 2033, 1970, 0},
+      {account(2024, false, false), 2034, 1970, B},
+      // The year of death itself requires nothing.
+      {account(2026, true, false), 2026, 1970, 0},
+      // A divisor that falls to 1 or below requires everything: born 1930,
+      // index 74 -> 70 (5.7), eight years on 5.7 - 7 < 1.
+      {account(2023, true, false), 2031, 1930, B},
+      {account(2023, true, false), 2027, 1930, B / 2.7},
+  };
+  for (const Case& k : cases) {
+    EXPECT_NEAR(sim::inherited_required(k.a, k.year, B, k.born), k.required, 1e-9)
+        << k.a.death_year << " " << k.year << " roth " << k.a.roth;
+  }
+}
+
+// Died 2016, planned from 2026: 2026 is the deadline year, everything at once.
+TEST(Inherited, DeadlineAtTheStart) {
+  model::Household h = single(1970);
+  h.inherited = {account(2016, true, false, 500000)};
+  h.cash = 100000;
+  const model::Household c = clean(h);
+  sim::Sim sim(c);
+  sim::St s = sim.init();
+  sim::YearOut y;
+  sim.step(0, s, {}, sim.base_deaths(), &y);
+  EXPECT_EQ(y.inherited_req, 500000);
+  EXPECT_EQ(y.inherited, 500000);
+  EXPECT_EQ(y.inherited_left, 0);
+  EXPECT_EQ(y.fed_in.ira_taxable, 500000);
+}
+
+// The year's target: below the required total takes the required total; above
+// the balance takes the balance; extra goes to each account in proportion to
+// what it holds above its requirement. A Roth withdrawal adds no income.
+TEST(Inherited, TargetsAndSpread) {
+  model::Household h = single(1970);
+  h.cash = 1000000;
+  h.inherited = {account(2023, true, false, 305000), account(2025, false, true, 200000)};
+  const model::Household c = clean(h);
+  sim::Sim sim(c);
+  struct Case {
+    double target;
+    double first, second;
+  };
+  // Required: 305,000 / 30.5 = 10,000 from the first, nothing from the Roth.
+  // Above that, extra splits 295,000 : 200,000.
+  const Case cases[] = {{0, 10000, 0}, {5000, 10000, 0}, {109000, 10000 + 99000 * 295.0 / 495, 99000 * 200.0 / 495},
+                        {1e9, 305000, 200000}};
+  for (const Case& k : cases) {
+    sim::St s = sim.init();
+    sim::YearOut y;
+    sim.year(0, s, 0, k.target, 0, sim::default_plan(), sim.base_deaths(), &y);
+    EXPECT_NEAR(y.inherited_each[0], k.first, 1e-6) << k.target;
+    EXPECT_NEAR(y.inherited_each[1], k.second, 1e-6) << k.target;
+    EXPECT_NEAR(y.fed_in.ira_taxable, k.first, 1e-6) << k.target;
+    EXPECT_NEAR(y.fed_in.ira_gross, k.first + k.second, 1e-6) << k.target;
+  }
+}
+
+TEST(Inherited, ComparisonPaths) {
+  model::Household h = single(1970);
+  h.inherited = {account(2024, true, false, 900000), account(2023, false, false, 160000)};
+  const model::Household c = clean(h);
+  sim::Sim sim(c);
+  sim::Plan p;
+  p.draw = {1, 2, 3};
+  p.inh = {5, 6};
+  p.claim = {744, 800};
+  const sim::Plan m = sim::minimum_only(p);
+  EXPECT_EQ(m.inh, std::vector<double>({0, 0}));
+  EXPECT_EQ(m.draw, p.draw);
+  EXPECT_EQ(m.claim, p.claim);
+  // From 2026: 900,000 over 2026-2034 (9 years) and 160,000 over 2026-2033 (8).
+  const sim::Plan e = sim::equal_parts(p, sim);
+  ASSERT_EQ(int(e.inh.size()), sim.years);
+  for (int t = 0; t < 8; ++t) EXPECT_NEAR(e.inh[t], 100000 + 20000, 1e-6) << t;
+  EXPECT_NEAR(e.inh[8], 100000, 1e-6);
+  EXPECT_EQ(e.inh[9], 0);
+  EXPECT_EQ(e.draw, p.draw);
+}
+
+// Own required distributions start at 75 for a 1960 birth: none at 73 or 74.
+TEST(Inherited, OwnDistributionsStartAge) {
+  struct Case {
+    int32_t born;
+    int t;
+    bool some;
+  };
+  const Case cases[] = {{1960, 7, false}, {1960, 8, false}, {1960, 9, true}, {1955, 2, true}, {1955, 1, false}};
+  for (const Case& k : cases) {
+    model::Household h = single(k.born);
+    h.people[0].pretax = 1000000;
+    h.cash = 3000000;
+    const model::Household c = clean(h);
+    sim::Sim sim(c);
+    std::vector<sim::YearOut> ys;
+    sim.run({}, sim.base_deaths(), &ys);
+    EXPECT_EQ(ys[k.t].rmd > 0, k.some) << k.born << " age " << ys[k.t].age[0];
+  }
+}
+
+TEST(Scenarios, WidowWeights) {
+  struct Case {
+    bool widow;
+    bool married;
+    double live_to_second;
+    std::vector<double> weights;
+  };
+  // Both born 1961: early deaths at 75 fall in 2036, inside both lifetimes.
+  const Case cases[] = {{true, true, 95, {0.5, 0.25, 0.25}},
+                        {true, true, 70, {2.0 / 3, 1.0 / 3}},  // the second dies before 75
+                        {false, true, 95, {1}},
+                        {true, false, 95, {1}}};
+  for (const Case& k : cases) {
+    model::Household h;
+    h.married = k.married;
+    h.opts.widow = k.widow;
+    h.people[1].live_to = k.live_to_second;
+    const model::Household c = clean(h);
+    const sim::Sim sim(c);
+    const auto sc = sim.scenarios();
+    ASSERT_EQ(sc.size(), k.weights.size());
+    for (size_t n = 0; n < sc.size(); ++n) EXPECT_NEAR(sc[n].weight, k.weights[n], 1e-12);
+    if (sc.size() > 1) {
+      EXPECT_EQ(sc[1].deaths[0], 2036);
+    }
+  }
+}
+
+// IRC 36B: 400% of the poverty line still gets the credit at 9.96%; 401%
+// gets none, nor does income under 100%.
+TEST(Rules, PremiumCreditCliff) {
+  double bench[12];
+  for (double& b : bench) b = 1000;
+  const double fpl = 15650;
+  // At 4 x 15,650 = 62,600: contribution 62,600 x 0.0996 / 12 = 519.58 a month.
+  EXPECT_NEAR(sim::premium_credit(bench, 4 * fpl, fpl), 12 * (1000 - 62600 * 0.0996 / 12), 1e-9);
+  EXPECT_EQ(sim::premium_credit(bench, 4.01 * fpl, fpl), 0);
+  EXPECT_EQ(sim::premium_credit(bench, 0.99 * fpl, fpl), 0);
+  EXPECT_NEAR(sim::premium_credit(bench, fpl, fpl), 12 * (1000 - fpl * 0.021 / 12), 1e-9);
+}
+
+TEST(Rules, InvestPlacesMoney) {
+  sim::St s;
+  // A clean lot at cost takes the money rather than a new lot.
+  s.lot_count = 1;
+  s.lots[0] = model::Lot{50000, 50000};
+  sim::invest(s, 10000);
+  EXPECT_EQ(s.lot_count, 1);
+  EXPECT_EQ(s.lots[0].value, 60000);
+  EXPECT_EQ(s.lots[0].basis, 60000);
+  // An old or gaining lot does not: a new lot opens.
+  s.lots[0].old = true;
+  sim::invest(s, 5000);
+  ASSERT_EQ(s.lot_count, 2);
+  EXPECT_EQ(s.lots[1].value, 5000);
+  // All eight lots in use and none clean: the lowest-gain lot that is neither
+  // old nor without step-up.
+  s.lot_count = 8;
+  for (int j = 0; j < 8; ++j) s.lots[j] = model::Lot{1000, 100.0 * j, 0, false, j == 7, j == 6};
+  sim::invest(s, 700);
+  EXPECT_EQ(s.lots[5].value, 1700);
+  EXPECT_EQ(s.lots[5].basis, 1200);
+  // Nothing eligible: lot 0.
+  for (int j = 0; j < 8; ++j) s.lots[j].old = true;
+  sim::invest(s, 1);
+  EXPECT_EQ(s.lots[0].value, 1001);
+  // A non-number or negative amount places nothing.
+  sim::invest(s, -5);
+  sim::invest(s, std::nan(""));
+  EXPECT_EQ(s.lots[0].value, 1001);
+  EXPECT_NEAR(sim::gain_ratio(model::Lot{100, 300}), -1, 0);
+  EXPECT_EQ(sim::gain_ratio(model::Lot{0, 300}), 0);
+}
+
+// After the first death the survivor keeps half of a pension with `survivor`
+// 0.5, and a spouse whose own benefit is at least half of the other's gets no
+// spousal top-up.
+TEST(Rules, SurvivorPensionAndSpousalTopUp) {
+  model::Household h = single(1956);
+  h.married = true;
+  h.people.push_back(model::Person{});
+  h.people[1].birth_year = 1956;
+  h.people[0].live_to = 72;  // dies in 2028
+  model::Pension p;
+  p.amount = 30000;
+  p.start_age = 60;
+  p.survivor = 0.5;
+  p.taxable = 1;
+  h.pensions = {p};
+  h.cash = 2000000;
+  h.people[0].pia = 3000;
+  h.people[1].pia = 1500;  // exactly half: no top-up
+  h.people[0].ss_now = 3000;
+  h.people[1].ss_now = 0;
+  sim::Plan plan;
+  plan.claim = {804, 804};
+  const model::Household c = clean(h);
+  sim::Sim sim(c);
+  std::vector<sim::YearOut> ys;
+  sim.run(plan, sim.base_deaths(), &ys);
+  EXPECT_NEAR(ys[2].pension, 30000, 1e-9);      // 2028, owner alive
+  EXPECT_NEAR(ys[3].pension, 15000, 1e-9);      // 2029, survivor's half
+  // 2027: the second person (born June 1956, full retirement age 796 months)
+  // would have claimed at 67 in 2023; a claim in the past counts from 2026, at
+  // round((2026 - 1956.458) x 12) = 835 months: her own benefit with delay
+  // credits and no spousal top-up.
+  const double i = ys[1].idx;
+  EXPECT_NEAR(ys[1].ss_each[1], 12 * i * 1500 * (1 + (std::round((2026 - (1956 + 5.5 / 12)) * 12) - 796) * 2 / 300.0),
+              1e-6);
+}
+
+TEST(PlanJson, ReadWriteRoundTrip) {
+  const sim::Plan p = sim::plan_from_json(
+      R"({"claim":[744,840],"draw":[1,2.5],"keep":0.4,"harvest":true,"guard":[0,5],"inh":[3],"unwind":[],)"
+      R"("keep_advisor":true,"nocap":false,"other":{"x":[1]}})");
+  EXPECT_EQ(p.claim[0], 744u);
+  EXPECT_EQ(p.claim[1], 840u);
+  EXPECT_EQ(p.draw, std::vector<double>({1, 2.5}));
+  EXPECT_EQ(p.keep, 0.4);
+  EXPECT_TRUE(p.harvest);
+  EXPECT_EQ(p.guard, std::vector<uint32_t>({0, 5}));
+  EXPECT_EQ(p.inh, std::vector<double>({3}));
+  EXPECT_TRUE(p.keep_advisor);
+  EXPECT_EQ(sim::plan_json(p).dump(),
+            R"({"claim":[744,840],"draw":[1,2.5],"guard":[0,5],"harvest":true,"inh":[3],"keep":0.4,)"
+            R"("keep_advisor":true,"nocap":false,"unwind":[]})");
+  EXPECT_EQ(sim::plan_from_json(sim::plan_json(p).dump()), p);
+  // Missing keys take the defaults: the default plan.
+  EXPECT_EQ(sim::plan_from_json("{}"), sim::default_plan());
+  EXPECT_EQ(sim::plan_json(sim::default_plan()).dump(),
+            R"({"claim":[804,804],"draw":[],"guard":[],"harvest":false,"inh":[],"keep":1,)"
+            R"("keep_advisor":false,"nocap":false,"unwind":[]})");
+}
+
+TEST(PlanJson, ReadFaults) {
+  for (const char* bad : {R"({"keep":1,"keep":2})", R"({"guard":[1.5]})", R"({"draw":["8000"]})",
+                          R"({"claim":[-1]})", R"({"harvest":1})", R"([])"}) {
+    EXPECT_THROW(sim::plan_from_json(bad), json::ReadError) << bad;
+  }
+}
+
+}  // namespace
