@@ -1,0 +1,217 @@
+// The plan report, the inherited report and the what-if answer.
+//
+// `report::plan` answers the `plan` method: it runs the optimizer, replays the
+// chosen plan (and checks it on a second simulation built from scratch, with
+// every year's Form 1040 line 24 recomputed), sets it beside the optimizer's
+// standard strategies and the survivor scenarios, and lists this year's
+// actions with the estimated-tax safe harbor of IRC 6654(d) (Form 2210,
+// Publication 505). Its `inherited` member sets the solved inherited-IRA
+// schedule beside the minimum-only path a brokerage shows and beside equal
+// yearly parts over the 10-year window of IRC 401(a)(9)(H), with each year's
+// fill-up lines.
+//
+// `report::what_if` prices moving one year's lever: it nudges one entry of the
+// plan, re-plans the later years of both the nudged and the unchanged plan and
+// splits the difference of the two runs into this year's tax, later taxes,
+// Medicare surcharges, marketplace premiums, the heirs' tax and the rest.
+//
+// Money in the report is in today's dollars: a year's nominal amount divided
+// by that year's cumulative price index `idx`. The taxes of a year are its
+// federal tax plus its state and local income tax.
+#pragma once
+
+#include <array>
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "json.hpp"
+#include "law.hpp"
+#include "model.hpp"
+#include "sim.hpp"
+
+namespace report {
+
+// ---------------------------------------------------------------------------
+// Strategies
+
+struct Strategy {
+  std::string key, name;
+  double value = 0;      // outcome value of its run
+  double blend = 0;      // weighted over the death-year scenarios
+  double delta = 0;      // shortfall against a reference
+  double taxes = 0, irmaa = 0, aca = 0;  // sums over the years, today's dollars
+  double heirs_tax = 0;  // heirs' tax on the pre-tax money left
+  double converted = 0;  // Roth conversions, today's dollars
+  double shortfall = 0;
+  int32_t first_short = 0;
+  std::array<double, 4> end{};  // pre-tax, Roth, taxable, cash at the end
+  std::vector<sim::YearOut> years;  // the run, for the year series
+};
+
+// Runs `plan` once under the death years `d`; `blend` starts equal to `value`.
+Strategy strategy(sim::Sim& sim, std::string key, std::string name, const sim::Plan& plan,
+                  const sim::Deaths& d);
+json::Node strategy_json(const Strategy& s);
+
+// Display names of the first and second person: the trimmed name, or "You" /
+// "Your spouse" when it is blank or the person is missing.
+std::array<std::string, 2> names(const std::vector<model::Person>& people);
+
+// The death years of a `forms` or `map` request's survivor scenario.
+sim::Deaths scen_for(const sim::Sim& sim, sim::Who who);
+
+// ---------------------------------------------------------------------------
+// This year's actions
+
+struct ClaimNote {
+  std::string name;
+  uint32_t months = 0;
+  int32_t year = 0;
+  double monthly = 0;
+  bool already = false;
+};
+
+struct Action {
+  int32_t year = 0;
+  double convert = 0;
+  std::array<double, 2> convert_each{};
+  double withdraw = 0, rmd = 0, qcd = 0, sell = 0, gains = 0, harvest = 0;
+  double fed = 0, state = 0, total_tax = 0, magi = 0;
+  int32_t medicare_year = 0;
+  bool medicare_on = false;
+  int medicare_tier = 0;
+  double medicare_room = 0;
+  std::vector<ClaimNote> claims;
+};
+
+// The first plan year's actions from its simulated year `y0` under the plan
+// `p` and the death years `d`.
+Action action(const sim::Sim& sim, const sim::YearOut& y0, const sim::Plan& p, const sim::Deaths& d);
+json::Node action_json(const Action& a);
+
+// Medicare surcharge tier 0..5 of a MAGI against the five tier lines: the top
+// tier is reached at its line, the lower ones must be passed.
+int medicare_tier(double magi, const std::array<double, 5>& thr);
+
+// Monthly Social Security benefit factor of claiming at `months` with a full
+// retirement age of `fra` months (42 U.S.C. 402(q) reduction, 402(w) credits).
+double benefit_factor(int months, int fra);
+// Full retirement age in months by birth year (42 U.S.C. 416(l)).
+int full_retirement_months(int32_t birth_year);
+
+// ---------------------------------------------------------------------------
+// Estimated-tax safe harbor (IRC 6654(d); Form 2210; Publication 505, ch. 2)
+
+struct Quarter {
+  std::string due;
+  double amount = 0;
+};
+
+struct Harbor {
+  int32_t year = 0;
+  double tax = 0, prior_tax = 0, prior_agi = 0, required = 0;
+  std::string rule;
+  double paid = 0, still_needed = 0;
+  bool no_penalty = false;
+  double withhold = 0;
+  std::vector<Quarter> quarters;
+  double at_filing = 0;
+  bool known_prior = false;
+};
+
+// The safe harbor of `year` from its federal tax and last year's facts.
+Harbor harbor(int32_t year, double fed_tax, const model::Prior& prior);
+json::Node harbor_json(const Harbor& h);
+
+// ---------------------------------------------------------------------------
+// Inherited report
+
+struct Ceiling {
+  std::string kind;   // "bracket", "irmaa", "niit" or "aca"
+  std::string label;
+  double take = 0;    // the year's withdrawal that fills income up to the line
+};
+
+struct Row {
+  int32_t year = 0;
+  int32_t age = 0;
+  double required = 0, take = 0, left = 0, wages = 0, tax = 0, magi = 0, rate = 0;
+  double min_take = 0, min_left = 0, min_tax = 0, deferrals = 0;
+  std::vector<Ceiling> ceilings;
+};
+
+struct Inherited {
+  double balance = 0;
+  int32_t deadline = 0;
+  bool after_rbd = false;
+  std::vector<Row> rows;
+  double value = 0, wait_value = 0, even_value = 0, vs_wait = 0, vs_even = 0;
+  double tax = 0, tax_wait = 0, tax_even = 0;
+  double top_rate_wait = 0, balloon = 0, peak = 0, offsets = 0;
+};
+
+// The two comparison plans: only the required minimums, and equal parts over
+// the years left in each account's window. Everything but `inh` is `p`'s.
+struct Variants {
+  sim::Plan minimum, even;
+};
+Variants variants(const sim::Sim& sim, const sim::Plan& p);
+
+// The fill-up lines of a year whose planned inherited withdrawal is `take`
+// (today's dollars), the beneficiary `age` years old: federal bracket tops,
+// the Medicare surcharge line two years on, the investment surtax threshold
+// and the marketplace 400%-of-poverty line, each as the withdrawal that
+// reaches it, sorted by that withdrawal. `now` is the year's law, `later` the
+// law two years on.
+std::vector<Ceiling> ceilings(const sim::YearOut& y, double take, int age, const law::Law& now,
+                              const law::Law& later);
+
+// The inherited report of the chosen plan `p` run under `d` (its years `r`
+// and outcome `ro`); none when the household has no inherited account. Runs
+// the comparison plans on `sim`.
+std::optional<Inherited> inherited_report(sim::Sim& sim, const sim::Plan& p, const sim::Deaths& d,
+                                          const std::vector<sim::YearOut>& r, const sim::Outcome& ro);
+json::Node inherited_json(const Inherited& in);
+
+// ---------------------------------------------------------------------------
+// The plan report
+
+// The whole `plan` answer for a cleaned household.
+json::Node plan(const model::Household& cleaned, const sim::Plan* warm, uint64_t budget, int iterations);
+
+// The `plan` method: the effort text chooses the budget and iterations.
+json::Node plan_answer(const model::Household& cleaned, const sim::Plan* warm, std::string_view effort);
+
+// The state note of the first plan year, and the Medicare note when last
+// years' MAGI are not entered.
+std::vector<std::string> notes(const model::Household& h, int state_index, int32_t first_year);
+
+// ---------------------------------------------------------------------------
+// What-if
+
+struct WhatIf {
+  int32_t year = 0;
+  double delta = 0;
+  double value_change = 0, tax_now = 0, tax_later = 0, medicare = 0, health = 0, heirs = 0, growth = 0;
+  std::string text;
+};
+
+// Moves entry `year` of the lever named by `field` ("inh", "unwind", anything
+// else the pre-tax draw) by `delta` today's dollars and prices the change.
+WhatIf what_if(const model::Household& cleaned, const sim::Plan* plan, int32_t year, double delta,
+               std::string_view field);
+json::Node whatif_json(const WhatIf& w);
+json::Node whatif_answer(const model::Household& cleaned, const sim::Plan* plan, int32_t year, double delta,
+                         std::string_view field);
+
+// The what-if sentence for lever `field` (already resolved to "inh", "unwind"
+// or "draw") from the answer's figures.
+std::string whatif_text(std::string_view lever, const WhatIf& w);
+
+// "$" and the whole-dollar absolute value with thousands separators.
+std::string money(double x);
+
+}  // namespace report
