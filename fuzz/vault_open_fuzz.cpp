@@ -19,9 +19,10 @@ constexpr std::string_view kPassphrase = "fuzzing passphrase";
 bool known_message(const std::string& e) {
   namespace msg = vault::msg;
   for (std::string_view m : {msg::kNotSealed, msg::kHeaderDamaged, msg::kNewerVersion, msg::kBadCharacter,
-                             msg::kBadLength, msg::kUnusualSettings, msg::kSaltTooShort, msg::kWrongPassphrase})
+                             msg::kBadLength, msg::kUnusualSettings, msg::kSaltTooShort, msg::kWrongPassphrase,
+                             msg::kOutOfMemory})
     if (e == m) return true;
-  return e == "not enough memory to stretch the passphrase";
+  return false;
 }
 
 }  // namespace

@@ -60,6 +60,9 @@ inline constexpr std::string_view kUnusualSettings = "The file asks for unusual 
 inline constexpr std::string_view kSaltTooShort = "salt is too short";
 inline constexpr std::string_view kWrongPassphrase =
     "That passphrase doesn't open this file (or the file was changed).";
+// The working memory for the key stretching could not be had.
+inline constexpr std::string_view kOutOfMemory =
+    "There isn't enough memory to stretch the passphrase; close other programs and try again.";
 }  // namespace msg
 
 using Key = std::array<uint8_t, kKeySize>;

@@ -5,7 +5,7 @@
 #include <limits>
 #include <new>
 
-#include "vault_crypto.hpp"
+#include "vault.hpp"
 
 namespace vault {
 namespace {
@@ -254,12 +254,12 @@ std::string argon2(const Argon2Params& a, std::span<uint8_t> out) {
   in.type = a.type;
   if (uint64_t(in.blocks) * sizeof(Block) > std::numeric_limits<size_t>::max() / 2) {
     wipe(h0, sizeof h0);
-    return "not enough memory to stretch the passphrase";
+    return std::string(msg::kOutOfMemory);
   }
   in.mem = new (std::nothrow) Block[in.blocks];
   if (!in.mem) {
     wipe(h0, sizeof h0);
-    return "not enough memory to stretch the passphrase";
+    return std::string(msg::kOutOfMemory);
   }
 
   // Steps 3-4: the first two columns of each lane from H'(H0 || j || i).
