@@ -764,9 +764,12 @@
       const t = ev.target;
       const inBox = t && t.closest && (t.closest('.drop-box') || t.closest('.modal-back'));
       const files = ev.dataTransfer && ev.dataTransfer.files;
-      if (!inBox && !closeOpenModal && files && files.length && root.MVDocs && root.MVDocs.dropAnywhere) {
-        root.MVDocs.dropAnywhere(Array.from(files));
-      }
+      if (inBox || closeOpenModal || !files || !files.length) return;
+      const list = Array.from(files);
+      // A plan file among the dropped ones opens the Open dialog; nothing else is read.
+      const planFile = MVShell.isPlanFile ? list.find((f) => MVShell.isPlanFile(f.name)) : null;
+      if (planFile && MVShell.openDialog) MVShell.openDialog(planFile);
+      else if (root.MVDocs && root.MVDocs.dropAnywhere) root.MVDocs.dropAnywhere(list);
     });
   }
 
@@ -828,4 +831,904 @@
   };
   root.MVShell = MVShell;
   if (typeof module !== 'undefined' && module.exports) module.exports = MVShell;
+})(typeof globalThis !== 'undefined' ? globalThis : this);
+
+/* ======================================================================
+ * Sealed plan files: the Save and Open dialogs, the plan record, the
+ * accepted file-name endings and the passphrase field.
+ * ==================================================================== */
+(function (root) {
+  'use strict';
+
+  const Shell = root.MVShell;
+  const Core = root.MVCore;
+  if (!Shell || !Core) return;
+
+  // Every planner of the family opens the files of all the others.
+  const ENDINGS = ['vantrell', 'tenrow', 'ostrel', 'brisane', 'palvera', 'meridane', 'legatia', 'movara'];
+
+  function isPlanFile(name) {
+    const n = String(name || '').toLowerCase();
+    return ENDINGS.some((e) => n.endsWith('.' + e));
+  }
+
+  function extOf(brand) {
+    return (brand && brand.ext) || 'movara';
+  }
+
+  function two(n) {
+    return (n < 10 ? '0' : '') + n;
+  }
+
+  /** "Tenrow 2026-03-05.tenrow": the brand name and the device's local date. */
+  function planFileName(brand, date) {
+    const d = date || new Date();
+    return brand.name + ' ' + d.getFullYear() + '-' + two(d.getMonth() + 1) + '-' + two(d.getDate()) + '.' + extOf(brand);
+  }
+
+  /** The JSON text sealed into a plan file. */
+  function planRecord(brand, household, date) {
+    return JSON.stringify({ v: 1, app: brand.id, saved: (date || new Date()).toISOString(), household });
+  }
+
+  /** The household an opened plan text carries, laid over a blank one. Throws the reader's error for text that is not JSON. */
+  function householdOf(plain) {
+    const rec = JSON.parse(plain);
+    const h = rec && typeof rec === 'object' && rec.household && typeof rec.household === 'object' && !Array.isArray(rec.household)
+      ? rec.household : {};
+    return Object.assign(Core.blank(), h);
+  }
+
+  function baseName(path) {
+    const parts = String(path || '').split(/[\\/]/);
+    return parts[parts.length - 1];
+  }
+
+  function saveSentence(brand) {
+    return 'Your numbers are sealed with your passphrase into one .' + extOf(brand) + ' file you keep, for example in Documents. ' +
+      brand.name + ' opens it again any time, and so can a tax professional who uses Meridane Pro, given the passphrase.';
+  }
+
+  let passCount = 0;
+
+  // A labelled password box with a Show/Hide switch. `complete` is the
+  // autocomplete hint: "new-password" or "current-password".
+  function passField(label, complete, help) {
+    const id = 'mv-pass-' + ++passCount;
+    const input = Shell.el('input', {
+      type: 'password', id, autocomplete: complete, spellcheck: 'false', autocapitalize: 'off', autocorrect: 'off',
+    });
+    const toggle = Shell.el('button', { type: 'button', class: 'btn small pass-toggle', 'aria-label': 'Show passphrase', 'aria-controls': id }, 'Show');
+    toggle.addEventListener('click', () => {
+      const show = input.type === 'password';
+      input.type = show ? 'text' : 'password';
+      toggle.textContent = show ? 'Hide' : 'Show';
+      toggle.setAttribute('aria-label', show ? 'Hide passphrase' : 'Show passphrase');
+    });
+    const wrap = Shell.field(label, Shell.el('span', { class: 'pass-row' }, Shell.el('span', { class: 'input' }, input), toggle), help);
+    return { wrap, input, toggle };
+  }
+
+  function app() {
+    return root.MVApp;
+  }
+
+  function messageLine() {
+    return Shell.el('p', { class: 'error-text dialog-msg', role: 'alert', 'aria-live': 'assertive' });
+  }
+
+  function busy(button, text) {
+    const kids = Array.from(button.childNodes);
+    button.disabled = true;
+    button.setAttribute('aria-busy', 'true');
+    button.replaceChildren(Shell.el('span', { class: 'spinner', 'aria-hidden': 'true' }), text);
+    return () => {
+      button.disabled = false;
+      button.removeAttribute('aria-busy');
+      button.replaceChildren(...kids);
+    };
+  }
+
+  function failureText(e) {
+    return (e && e.message) || String(e || '');
+  }
+
+  function saveDialog() {
+    const a = app();
+    if (!a || !a.core || !a.core.S.h) return null;
+    const { core, brand } = a;
+    const S = core.S;
+    const first = passField('Passphrase', 'new-password',
+      'At least 8 characters. Nobody can recover it for you, not even us: write it down somewhere safe.');
+    const second = passField('Type it again', 'new-password');
+    const msg = messageLine();
+    const remember = Shell.el('input', { type: 'checkbox' });
+    remember.checked = !!S.remember;
+    const body = Shell.el('div', { class: 'seal-dialog fields' },
+      Shell.el('p', null, saveSentence(brand)),
+      first.wrap, second.wrap, msg,
+      Shell.el('p', { class: 'small' }, 'Sealed with AES-256-GCM. The passphrase is stretched with Argon2id, which makes guessing it very slow.'),
+      Shell.el('label', { class: 'check' }, remember,
+        Shell.el('span', null, 'Also keep my numbers in this browser between visits (not encrypted, this device only)')));
+    let sealBtn = null;
+    let closeIt = null;
+    let running = false;
+
+    async function seal() {
+      if (running) return;
+      msg.textContent = '';
+      const pass = first.input.value;
+      if (pass.length < 8) {
+        msg.textContent = 'Use at least 8 characters.';
+        first.input.focus();
+        return;
+      }
+      if (second.input.value !== pass) {
+        msg.textContent = 'The two passphrases don\u2019t match.';
+        second.input.focus();
+        second.input.select();
+        return;
+      }
+      running = true;
+      const restore = busy(sealBtn, 'Sealing\u2026');
+      let ans;
+      try {
+        ans = await a.lanes.seal(planRecord(brand, S.h), pass);
+      } catch (e) {
+        running = false;
+        restore();
+        msg.textContent = failureText(e);
+        return;
+      }
+      core.setRemember(remember.checked);
+      closeIt();
+      await Shell.download(planFileName(brand), ans.file, 'application/octet-stream');
+    }
+
+    first.input.addEventListener('keydown', (ev) => {
+      if (ev.key === 'Enter') { ev.preventDefault(); second.input.focus(); }
+    });
+    second.input.addEventListener('keydown', (ev) => {
+      if (ev.key === 'Enter') { ev.preventDefault(); seal(); }
+    });
+    return Shell.modal('Save an encrypted file', body, (close) => {
+      closeIt = close;
+      sealBtn = Shell.el('button', { type: 'button', class: 'btn primary', onclick: seal }, Shell.icon('down'), 'Seal and save');
+      return [sealBtn, Shell.el('button', { type: 'button', class: 'btn', onclick: close }, 'Cancel')];
+    });
+  }
+
+  // Reads a chosen file: a File from the page, or { name, text } from the host.
+  function fileText(f) {
+    if (typeof f.text === 'string') return Promise.resolve(f.text);
+    if (typeof f.text === 'function') return f.text();
+    return Promise.resolve('');
+  }
+
+  function openDialog(given) {
+    const a = app();
+    if (!a || !a.core) return null;
+    const { core, brand } = a;
+    const ext = extOf(brand);
+    let picked = null;
+    const nameEl = Shell.el('span', { class: 'pick-name' }, 'No file chosen yet');
+    const chooser = Shell.el('input', {
+      type: 'file', class: 'sr-only', tabindex: '-1', 'aria-hidden': 'true',
+      accept: ENDINGS.map((e) => '.' + e).join(',') + ',text/plain',
+    });
+    const chooseBtn = Shell.el('button', { type: 'button', class: 'btn small' }, 'Choose\u2026');
+    const labelId = 'mv-pick-' + ++passCount;
+    const area = Shell.el('div', { class: 'pick', role: 'group', 'aria-labelledby': labelId },
+      Shell.icon('vault'), nameEl, chooseBtn, chooser);
+    const pass = passField('Passphrase', 'current-password');
+    const msg = messageLine();
+    const body = Shell.el('div', { class: 'open-dialog fields' },
+      Shell.el('div', { class: 'field' }, Shell.el('span', { class: 'field-label', id: labelId }, 'Your .' + ext + ' file'), area),
+      pass.wrap, msg);
+    let openBtn = null;
+    let closeIt = null;
+    let running = false;
+
+    function take(f) {
+      if (!f) return;
+      picked = f;
+      nameEl.textContent = baseName(f.name);
+      area.classList.add('picked');
+      msg.textContent = isPlanFile(f.name) ? '' : 'That doesn\u2019t look like a .' + ext + ' file, but it can be tried.';
+      pass.input.focus();
+    }
+
+    async function choose() {
+      const host = root.tenrowHost;
+      if (host && typeof host.invoke === 'function') {
+        try {
+          const ans = await host.invoke('open_text', { exts: ENDINGS });
+          if (ans && typeof ans.text === 'string') take({ name: String(ans.name || ''), text: ans.text });
+        } catch (e) { /* a cancelled or failed dialog is ignored */ }
+        return;
+      }
+      chooser.click();
+    }
+
+    async function openIt() {
+      if (running) return;
+      msg.textContent = '';
+      if (!picked) {
+        msg.textContent = 'Choose your .' + ext + ' file first.';
+        chooseBtn.focus();
+        return;
+      }
+      if (pass.input.value === '') {
+        msg.textContent = 'Enter the passphrase the file was saved with.';
+        pass.input.focus();
+        return;
+      }
+      running = true;
+      const restore = busy(openBtn, 'Opening\u2026');
+      let h;
+      try {
+        const text = await fileText(picked);
+        const ans = await a.lanes.open(text, pass.input.value);
+        h = householdOf(ans.plain);
+      } catch (e) {
+        running = false;
+        restore();
+        msg.textContent = failureText(e);
+        if (/passphrase/i.test(msg.textContent)) {
+          pass.input.focus();
+          pass.input.select();
+        }
+        return;
+      }
+      closeIt();
+      core.load(h);
+      Shell.go(brand.app.home);
+    }
+
+    chooseBtn.addEventListener('click', choose);
+    chooser.addEventListener('change', () => { if (chooser.files && chooser.files[0]) take(chooser.files[0]); });
+    const hasFiles = (ev) => ev.dataTransfer && Array.from(ev.dataTransfer.types || []).includes('Files');
+    area.addEventListener('dragover', (ev) => { if (hasFiles(ev)) { ev.preventDefault(); area.classList.add('over'); } });
+    area.addEventListener('dragleave', () => area.classList.remove('over'));
+    area.addEventListener('drop', (ev) => {
+      ev.preventDefault();
+      area.classList.remove('over');
+      const f = ev.dataTransfer && ev.dataTransfer.files && ev.dataTransfer.files[0];
+      if (f) take(f);
+    });
+    pass.input.addEventListener('keydown', (ev) => {
+      if (ev.key === 'Enter') { ev.preventDefault(); openIt(); }
+    });
+    const close = Shell.modal('Open an encrypted file', body, (c) => {
+      closeIt = c;
+      openBtn = Shell.el('button', { type: 'button', class: 'btn primary', onclick: openIt }, Shell.icon('vault'), 'Open');
+      return [openBtn, Shell.el('button', { type: 'button', class: 'btn', onclick: c }, 'Cancel')];
+    });
+    // A file already in hand is taken as if chosen, once the dialog has settled its focus.
+    if (given) setTimeout(() => take(given), 40);
+    return close;
+  }
+
+  Shell.actions.save = saveDialog;
+  Shell.actions.open = () => openDialog();
+  Object.assign(Shell, { ENDINGS, isPlanFile, planFileName, planRecord, householdOf, passField, saveDialog, openDialog, baseName });
+})(typeof globalThis !== 'undefined' ? globalThis : this);
+
+/* ======================================================================
+ * Your numbers: every figure the plan uses, by section, with section
+ * shortcuts, the folded less-common settings and the life-event dialog.
+ * ==================================================================== */
+(function (root) {
+  'use strict';
+
+  const Shell = root.MVShell;
+  const Core = root.MVCore;
+  if (!Shell || !Core) return;
+  const { el, field, moneyInput, numInput, seg, selectInput } = Shell;
+  const YEAR = Core.YEAR;
+  const money = Core.money;
+
+  // ---- pure rules ------------------------------------------------------
+
+  const SHORT = {
+    docs: 'Documents', people: 'People', stateov: 'State tax', inherited: 'Inherited IRA', work: 'Work', money: 'Brokerage',
+    spending: 'Spending', prior: 'Last year', assume: 'Assumptions', health: 'Health', events: 'Events', options: 'Options',
+    advisor: 'Advisor', pensions: 'Pensions',
+  };
+  const FOLDED = ['advisor', 'pensions', 'health', 'events', 'options'];
+  const EXACT = ['CA', 'FL', 'TX', 'NY', 'PA', 'OH', 'IL', 'MI', 'NC', 'GA', 'NJ', 'VA', 'AZ', 'WA', 'TN'];
+  const MONTHS = ['January', 'February', 'March', 'April', 'May', 'June', 'July', 'August', 'September', 'October', 'November', 'December'];
+  const EVENT_KINDS = [
+    ['move', 'Move to another state'], ['expense', 'Big purchase or gift'], ['inflow', 'Money coming in'],
+    ['income', 'Part-time work or rent'], ['giving', 'One-time gift to charity'], ['care', 'Care reserve'],
+  ];
+
+  /** The open sections in order: the brand's list with the State tax section right after people. */
+  function openSections(list) {
+    const out = [];
+    for (const id of list || []) {
+      out.push(id);
+      if (id === 'people' && !list.includes('stateov')) out.push('stateov');
+    }
+    if (!out.includes('stateov')) out.push('stateov');
+    return out;
+  }
+
+  /** The second person's spoken label for a visible label. */
+  function spouseLabel(label) {
+    const t = String(label);
+    if (/^(Roth|Social|Medicare|HSA|IRA|Form)/.test(t)) return 'Spouse ' + t;
+    return 'Spouse ' + t.charAt(0).toLowerCase() + t.slice(1);
+  }
+
+  /** A stored fraction as the percentage shown: at most two decimals, or whole. */
+  function pctShown(frac, whole) {
+    const v = Core.tidyNum(frac, 0) * 100;
+    return whole ? Math.round(v) : Math.round(v * 100) / 100;
+  }
+
+  /** The 2026 limit on 401(k)/403(b)/TSP deferrals at an age. */
+  function k401Limit(age) {
+    if (age >= 60 && age <= 63) return 24500 + 11250;
+    return age >= 50 ? 24500 + 8000 : 24500;
+  }
+
+  /** The part of the deferrals that must go in as Roth (pay over $150,000 at 50 or older). */
+  function rothCatchUp(p, age) {
+    if (!(age >= 50) || !(Core.tidyNum(p.wages, 0) > 150000)) return 0;
+    return Math.max(0, Core.tidyNum(p.k401, 0) - 24500) + Math.max(0, Core.tidyNum(p.k457, 0) - 24500);
+  }
+
+  function hsaHelp(age) {
+    return '2026: $4,400 single, $8,750 family' + (age >= 55 ? ', +$1,000 at 55' : '') + '.';
+  }
+
+  function stateLine(code) {
+    const name = code ? Shell.stateName(code) : 'your state';
+    if (code && Shell.noStateReturn(code)) {
+      return name + ' has no income tax, so there is nothing to estimate. A flat rate can still be set, for example ahead of a move.';
+    }
+    if (EXACT.includes(code)) return name + ' is one of the fifteen states modeled exactly. A flat rate can still be used instead.';
+    return cap(name) + ' is modeled from its published rules with some income tests simplified (see the note on the overview). ' +
+      'For a figure that matches a past return, enter a flat rate here.';
+  }
+
+  function cap(t) {
+    return t.charAt(0).toUpperCase() + t.slice(1);
+  }
+
+  /** The override the first switch-on gives, keeping values already there. */
+  function overrideOn(o) {
+    return Object.assign({ rate: 0.05, exempt_ss: true, exempt_ret: false }, o && typeof o === 'object' ? o : {}, { on: true });
+  }
+
+  /** The event the life-event dialog adds. */
+  function lifeEvent(kind, year, years, amount, state, name) {
+    const y = Math.round(parseFloat(year));
+    const n = Math.round(parseFloat(years));
+    const repeats = kind === 'income' || kind === 'care';
+    const label = String(name || '').trim() || (EVENT_KINDS.find((k) => k[0] === kind) || [kind, kind])[1];
+    return {
+      kind: kind === 'care' ? 'expense' : kind,
+      year: isFinite(y) ? y : 2027,
+      years: repeats ? Math.max(1, isFinite(n) ? n : 1) : 1,
+      amount: Shell.parseMoney(amount),
+      state: state || '',
+      label,
+    };
+  }
+
+  function eventText(e) {
+    const kind = EVENT_KINDS.find((k) => k[0] === e.kind);
+    const years = Math.max(1, Core.tidyNum(e.years, 1));
+    const when = years > 1 ? e.year + '\u2013' + (e.year + years - 1) : String(e.year);
+    const what = e.kind === 'move' ? 'Move to ' + Shell.stateName(e.state) : money(Core.tidyNum(e.amount, 0)) + (years > 1 ? ' a year' : '');
+    return { when, label: e.label || (kind ? kind[1] : ''), what };
+  }
+
+  // ---- the screen ------------------------------------------------------
+
+  function numbersScreen(main, section) {
+    const a = root.MVApp;
+    const core = a.core;
+    const brand = a.brand;
+    const S = core.S;
+    const h = () => S.h;
+    const edit = (fn, options) => core.update(fn, options);
+    const isObj = (x) => x !== null && typeof x === 'object' && !Array.isArray(x);
+    const people = () => (h().married === false ? h().people.slice(0, 1) : h().people.slice(0, 2));
+    const ageOf = (p) => YEAR - Core.tidyNum(p.birth_year, YEAR - 60);
+    const personName = (p, i) => (p.name && String(p.name).trim()) || (i === 0 ? 'You' : 'Your spouse');
+    const cards = {};
+    const cleanups = [];
+
+    // A control's spoken label for person i.
+    const spoken = (i, label) => (i === 1 ? spouseLabel(label) : undefined);
+
+    function check(title, text, value, onChange, label) {
+      const box = el('input', { type: 'checkbox', 'aria-label': label || null });
+      box.checked = !!value;
+      box.addEventListener('change', () => onChange(box.checked));
+      return el('label', { class: 'check' }, box, el('span', null, el('strong', null, title), text ? ' ' + text : ''));
+    }
+
+    function pctInput(get, set, options) {
+      const o = options || {};
+      return numInput(pctShown(get(), o.whole), (v) => edit((x) => set(x, v / 100)), { suffix: '%', label: o.label });
+    }
+
+    function yearsInput(value, onChange, label) {
+      return numInput(value, onChange, { suffix: 'years', label });
+    }
+
+    function card(id, heading, line, ...kids) {
+      const c = el('section', { class: 'card numbers-card', id, 'aria-labelledby': id + '-h' },
+        el('h2', { id: id + '-h' }, heading), line ? el('p', { class: 'note' }, line) : null, kids);
+      cards[id] = c;
+      return c;
+    }
+
+    function refill(id, build) {
+      const old = cards[id];
+      const fresh = build();
+      if (old && old.parentNode) old.replaceWith(fresh);
+    }
+
+    // docs
+    function docsCard() {
+      let box;
+      if (root.MVDocs && typeof root.MVDocs.dropBox === 'function') box = root.MVDocs.dropBox();
+      else {
+        box = el('div', { class: 'drop-box' }, Shell.icon('file'),
+          el('p', null, 'Drop last year\u2019s Form 1040, a Social Security statement or a brokerage export here, or a saved .' + (brand.ext || 'movara') + ' file.'));
+        box.addEventListener('dragover', (ev) => ev.preventDefault());
+        box.addEventListener('drop', (ev) => {
+          ev.preventDefault();
+          const list = Array.from((ev.dataTransfer && ev.dataTransfer.files) || []);
+          const planFile = list.find((f) => Shell.isPlanFile(f.name));
+          if (planFile) Shell.openDialog(planFile);
+          else if (list.length) Shell.toast('Reading documents isn\u2019t available in this build.');
+        });
+      }
+      return card('docs', 'Make it exact from your documents',
+        'Read in this window, on this device. Every figure is shown for you to confirm before it is used.', box);
+    }
+
+    // people
+    function personBlock(p, i) {
+      const L = (t) => spoken(i, t);
+      const set = (k, v, options) => edit((x) => { x.people[i][k] = v; }, options);
+      const nameIn = el('input', { type: 'text', autocomplete: 'off', 'aria-label': L('First name') || null });
+      nameIn.value = p.name || '';
+      const head = el('h3', null, personName(p, i));
+      nameIn.addEventListener('input', () => {
+        const v = nameIn.value.trim();
+        head.textContent = v || (i === 0 ? 'You' : 'Your spouse');
+        set('name', v, { replan: false });
+      });
+      const month = selectInput(MONTHS.map((m, k) => [k + 1, m]), p.birth_month, (v) => set('birth_month', +v), L('Born') || 'Born');
+      const year = numInput(p.birth_year, (v) => edit((x) => {
+        const y = Math.round(v);
+        x.people[i].birth_year = y;
+        if (!isObj(x.ui)) x.ui = {};
+        if (!Array.isArray(x.ui.ages)) x.ui.ages = [];
+        x.ui.ages[i] = YEAR - y;
+      }), { label: i === 1 ? 'Spouse birth year' : 'Birth year' });
+      const ssNow = Core.tidyNum(p.ss_now, 0) > 0;
+      const ssLabel = ssNow ? 'Social Security now (monthly)' : 'Social Security at full retirement age (monthly)';
+      const claims = [[0, 'Let the plan choose']];
+      for (let age = 62; age <= 70; age++) claims.push([age * 12, 'At ' + age]);
+      return el('div', { class: 'person-block' }, head, el('div', { class: 'fields two' },
+        field('First name', el('span', { class: 'input' }, nameIn)),
+        field('Born', el('span', { class: 'row born' }, month, year)),
+        field('Pre-tax (IRA, 401k, 403b, TSP)', moneyInput(p.pretax, (v) => set('pretax', v), { label: L('Pre-tax (IRA, 401k, 403b, TSP)') })),
+        field('Roth', moneyInput(p.roth, (v) => set('roth', v), { label: L('Roth') })),
+        field('After-tax money already in the traditional IRA', moneyInput(p.basis, (v) => set('basis', v), { label: L('After-tax money already in the traditional IRA') }),
+          'The Form 8606 basis, if non-deductible contributions were ever made. Most people: $0.'),
+        field(ssLabel, moneyInput(ssNow ? p.ss_now : p.pia, (v) => set(ssNow ? 'ss_now' : 'pia', v), { suffix: '/mo', label: L(ssLabel) })),
+        field('When to claim', selectInput(claims, p.claim || 0, (v) => set('claim', +v), L('When to claim'))),
+        field('Plan for money to last to age', yearsInput(p.live_to || 95, (v) => set('live_to', v), L('Plan for money to last to age')),
+          'Longer is safer for spending; the widow test covers an early death.')));
+    }
+
+    function peopleCard() {
+      const x = h();
+      const states = [['', 'Choose your state']].concat(Shell.STATES);
+      return card('people', 'People', null,
+        el('div', { class: 'fields two' },
+          field('Household', seg([[false, 'Single'], [true, 'Married, filing jointly']], x.married !== false, (v) => {
+            edit((y) => {
+              y.married = v;
+              if (v && y.people.length < 2) y.people.push(Core.person(61));
+            });
+            Shell.rerender();
+          }, 'Household')),
+          field('State', selectInput(states, x.state, (v) => {
+            edit((y) => { y.state = v; });
+            refill('stateov', stateCard);
+          }, 'State'))),
+        people().map(personBlock));
+    }
+
+    // stateov
+    function stateCard() {
+      const o = isObj(h().state_override) ? h().state_override : {};
+      const on = o.on === true;
+      const more = on ? el('div', { class: 'fields' },
+        field('Flat rate on state taxable income', pctInput(() => (o.rate === undefined ? 0.05 : o.rate), (x, v) => { x.state_override.rate = v; })),
+        check('The state leaves Social Security untaxed', '', o.exempt_ss !== false, (v) => edit((x) => { x.state_override.exempt_ss = v; })),
+        check('The state leaves pensions and IRA money untaxed', '', o.exempt_ret === true, (v) => edit((x) => { x.state_override.exempt_ret = v; }))) : null;
+      return card('stateov', 'State tax', stateLine(h().state),
+        check('Use my own flat state rate.', 'Clearly labeled as the household\u2019s own figure in every result and PDF.', on, (v) => {
+          edit((x) => {
+            if (v) x.state_override = overrideOn(x.state_override);
+            else if (isObj(x.state_override)) x.state_override.on = false;
+          });
+          refill('stateov', stateCard);
+        }), more);
+    }
+
+    // inherited
+    function inheritedCard() {
+      const list = Array.isArray(h().inherited) ? h().inherited : [];
+      const years = [];
+      for (let y = YEAR; y >= YEAR - 10; y--) years.push([y, String(y)]);
+      const redraw = () => refill('inherited', inheritedCard);
+      const sub = list.map((acc, j) => {
+        const set = (k, v) => edit((x) => { x.inherited[j][k] = v; });
+        const title = acc.label || 'Inherited IRA ' + (j + 1);
+        return el('div', { class: 'sub-card' },
+          el('div', { class: 'sub-head' }, el('h3', null, title),
+            el('button', { type: 'button', class: 'btn small link', 'aria-label': 'Remove ' + title, onclick: () => { edit((x) => { x.inherited.splice(j, 1); }); redraw(); } }, 'Remove')),
+          el('div', { class: 'fields two' },
+            field('Balance today', moneyInput(acc.balance, (v) => set('balance', v))),
+            field('Year the owner died', selectInput(years, acc.death_year, (v) => set('death_year', +v), 'Year the owner died')),
+            acc.roth === true
+              ? el('p', { class: 'note' }, 'A Roth: no yearly minimum, only the deadline (a Roth owner never has required withdrawals).')
+              : field('Owner had started required withdrawals', seg([[true, 'Yes'], [false, 'No']], acc.after_rbd !== false, (v) => set('after_rbd', v), 'Owner had started required withdrawals')),
+            field('Kind', seg([[false, 'Traditional'], [true, 'Roth']], acc.roth === true, (v) => {
+              edit((x) => { x.inherited[j].roth = v; if (v) x.inherited[j].after_rbd = false; });
+              redraw();
+            }, 'Kind'))));
+      });
+      return card('inherited', 'Inherited IRAs', 'From a parent or anyone other than a spouse: empty by December 31 of the tenth year after the death.',
+        sub, el('button', { type: 'button', class: 'btn', onclick: () => {
+          edit((x) => {
+            if (!Array.isArray(x.inherited)) x.inherited = [];
+            x.inherited.push({ owner: 0, balance: 300000, death_year: 2025, after_rbd: true, roth: false, label: 'Inherited IRA' });
+          });
+          redraw();
+        } }, 'Add an inherited IRA'));
+    }
+
+    // work
+    function workBlock(p, i) {
+      const L = (t) => spoken(i, t);
+      const age = ageOf(p);
+      const set = (k, v) => edit((x) => { x.people[i][k] = v; });
+      const note = el('p', { class: 'note catch-up', 'aria-live': 'polite' });
+      const paintNote = () => {
+        const c = rothCatchUp(h().people[i], age);
+        note.textContent = c > 0 ? 'With pay over $150,000, the ' + money(c) + ' catch-up part goes in as Roth (a 2026 rule): it isn\u2019t deducted, and it grows tax-free. The plan counts it that way.' : '';
+        note.hidden = c <= 0;
+      };
+      const setNoted = (k, v) => { set(k, v); paintNote(); };
+      const limit = k401Limit(age);
+      const k401 = moneyInput(p.k401, (v) => setNoted('k401', v), { label: L('401(k) / 403(b) / TSP deferrals per year') });
+      const useMax = el('button', { type: 'button', class: 'btn link small max-link' }, 'Use the 2026 maximum (' + money(limit) + ')');
+      useMax.addEventListener('click', () => {
+        const v = Math.min(limit, Math.max(0, Core.tidyNum(h().people[i].wages, 0)));
+        setNoted('k401', v);
+        k401.querySelector('input').value = Shell.moneyText(v);
+      });
+      paintNote();
+      return el('div', { class: 'person-block' }, el('h3', null, personName(p, i)), el('div', { class: 'fields two' },
+        field('Yearly pay while working', moneyInput(p.wages, (v) => setNoted('wages', v), { label: L('Yearly pay while working') }), 'Leave at $0 if retired.'),
+        field('Stops working at age', yearsInput(p.retire_age || undefined, (v) => set('retire_age', v), L('Stops working at age'))),
+        el('div', { class: 'field' }, field('401(k) / 403(b) / TSP deferrals per year', k401), useMax),
+        field('Governmental 457(b) deferrals per year', moneyInput(p.k457, (v) => setNoted('k457', v), { label: L('Governmental 457(b) deferrals per year') }),
+          'A separate limit on top of the 401(k)/403(b) one.'),
+        field('HSA contributions per year', moneyInput(p.hsa, (v) => set('hsa', v), { label: L('HSA contributions per year') }), hsaHelp(age)),
+        field('Of the pre-tax savings, in a governmental 457(b)', moneyInput(p.p457, (v) => set('p457', v), { label: L('Of the pre-tax savings, in a governmental 457(b)') }),
+          'No 10% early-withdrawal penalty at any age after leaving the job.'),
+        check('Public-safety employee.', 'Police, firefighter, corrections or EMS: the plan\u2019s penalty-free age after leaving is 50 instead of 55.',
+          p.public_safety === true, (v) => set('public_safety', v), i === 1 ? 'Spouse: Public-safety employee.' : undefined)), note);
+    }
+
+    function workCard() {
+      return card('work', 'Work and workplace plans',
+        'Pay, retirement age and what goes into workplace plans and an HSA: every pre-tax dollar deferred lowers taxable income by a dollar.',
+        people().map(workBlock));
+    }
+
+    // money
+    function moneyCard() {
+      const x = h();
+      const set = (k) => (v) => edit((y) => { y[k] = v; });
+      const lots = Array.isArray(x.lots) ? x.lots.length : 0;
+      return card('money', 'Brokerage, cash and income', null, el('div', { class: 'fields two' },
+        field('Brokerage total', moneyInput(x.taxable, set('taxable')), lots ? 'Using ' + lots + ' lot group' + (lots === 1 ? '' : 's') + ' from your statement.' : null),
+        field('Share of it that is profit', pctInput(() => x.gain_share, (y, v) => { y.gain_share = Math.min(0.98, Math.max(0, v)); }, { whole: true })),
+        field('Cash and savings', moneyInput(x.cash, set('cash'))),
+        field('Tax-free (municipal bond) interest per year', moneyInput(x.muni, set('muni')), 'Counts toward Social Security tax and Medicare tiers even though it isn\u2019t taxed.'),
+        field('Capital loss carryover, long-term', moneyInput(x.lt_carry, set('lt_carry')), 'From last year\u2019s Schedule D.'),
+        field('Capital loss carryover, short-term', moneyInput(x.st_carry, set('st_carry')))));
+    }
+
+    function opt(k) {
+      return (v) => edit((y) => { if (!isObj(y.opts)) y.opts = {}; y.opts[k] = v; });
+    }
+
+    // spending
+    function spendingCard() {
+      const x = h();
+      const o = x.opts || {};
+      return card('spending', 'Spending and giving', null, el('div', { class: 'fields two' },
+        field('Monthly take-home', moneyInput(x.spend_month, (v) => edit((y) => { y.spend_month = v; }), { suffix: '/mo' }), 'After every tax and Medicare premium.'),
+        field('Gifts to charity per year', moneyInput(x.giving, (v) => edit((y) => { y.giving = v; })), 'From 70\u00bd the plan gives from the IRA instead (tax-free).'),
+        field('Property tax per year', moneyInput(o.property_tax, opt('property_tax'))),
+        field('Mortgage interest per year', moneyInput(o.mortgage, opt('mortgage'))),
+        field('Medical costs per year', moneyInput(o.medical, opt('medical')),
+          'Only the part above 7.5% of income is deductible, and only when itemizing beats the standard deduction.')));
+    }
+
+    // prior
+    function priorCard() {
+      const pr = h().prior || {};
+      const set = (k) => (v) => edit((y) => { if (!isObj(y.prior)) y.prior = {}; y.prior[k] = v; });
+      return card('prior', 'Last year\u2019s taxes',
+        'Medicare looks two years back; the IRS safe harbor looks at last year. A Form 1040 fills these in for you.',
+        el('div', { class: 'fields two' },
+          field('MAGI ' + (YEAR - 1) + ' (AGI + tax-exempt interest)', moneyInput(pr.magi1, set('magi1')), 'Sets the ' + (YEAR + 1) + ' Medicare premiums.'),
+          field('MAGI ' + (YEAR - 2), moneyInput(pr.magi2, set('magi2')), 'Sets the ' + YEAR + ' Medicare premiums.'),
+          field('Total tax ' + (YEAR - 1) + ' (Form 1040 line 24)', moneyInput(pr.tax1, set('tax1'))),
+          field('AGI ' + (YEAR - 1) + ' (Form 1040 line 11a)', moneyInput(pr.agi1, set('agi1'))),
+          field('Federal tax already paid or withheld for ' + YEAR, moneyInput(pr.paid, set('paid')))));
+    }
+
+    // assume
+    function assumeCard() {
+      const as = h().assume || {};
+      const setA = (k) => (y, v) => { if (!isObj(y.assume)) y.assume = {}; y.assume[k] = v; };
+      const p = (k, whole) => pctInput(() => as[k], setA(k), { whole });
+      return card('assume', 'Assumptions',
+        'Reasonable defaults, the same return for every account so no comparison is flattered by risk. Lower returns are the cautious choice.',
+        el('div', { class: 'fields two' },
+          field('Yearly return, before inflation', p('ret')),
+          field('Inflation', p('inflation')),
+          field('Stocks share (for the history tests)', p('stocks', true)),
+          field('Dividend yield of the brokerage account', p('yield_')),
+          field('Health premiums rise per year', p('health_infl')),
+          field('Heirs\u2019 tax rate on inherited pre-tax money', p('heir_rate', true),
+            'Used when their income isn\u2019t given. Children inheriting an IRA must empty it within 10 years, usually in their peak earning years.'),
+          field('Heirs\u2019 own yearly income (optional)', moneyInput(as.heir_income, (v) => edit((y) => { setA('heir_income')(y, v); })),
+            'With it, their tax on what is left in pre-tax accounts is worked through the federal brackets over the ten years the SECURE Act gives them.'),
+          field('Heirs\u2019 state income tax rate', p('heir_state'))));
+    }
+
+    // advisor
+    function advisorCard() {
+      const ad = isObj(h().advisor) ? h().advisor : {};
+      const setAd = (k, v) => edit((y) => { if (!isObj(y.advisor)) y.advisor = {}; y.advisor[k] = v; });
+      const p = (k) => numInput(pctShown(ad[k]), (v) => setAd(k, v / 100), { suffix: '%' });
+      const exits = [[0, 'Let the plan choose'], [2, '2 years'], [3, '3 years'], [4, '4 years'], [5, '5 years']];
+      return card('advisor', 'Advisor and fund costs',
+        'The fee comparison is pure arithmetic on these figures. The replacement investments are the household\u2019s own choice; only their cost is needed.',
+        check('A paid advisor manages the money today.', '', ad.active === true, (v) => setAd('active', v)),
+        el('div', { class: 'fields two' },
+          field('Advisory fee per year', p('fee')),
+          field('Average fund expense ratio now', p('er_old')),
+          field('All-in yearly cost after leaving (your benchmark)', p('er_new'),
+            'Whatever the household expects to pay afterward (fund expenses, a flat-fee planner), as a yearly percentage. No investment is suggested.'),
+          field('Exit window', selectInput(exits, ad.years || 0, (v) => setAd('years', +v), 'Exit window')),
+          field('Selling stays under', seg([['', 'Plan decides'], ['0', '0% gains band'], ['15', '15% gains band'], ['niit', '3.8% surtax line'], ['irmaa', 'Medicare tier']],
+            ad.ceiling === undefined || ad.ceiling === null ? '' : String(ad.ceiling), (v) => setAd('ceiling', v), 'Selling stays under'))));
+    }
+
+    // pensions
+    function pensionsCard() {
+      const list = Array.isArray(h().pensions) ? h().pensions : [];
+      const redraw = () => refill('pensions', pensionsCard);
+      const owners = people().map((p, i) => [i, (p.name && String(p.name).trim()) || (i === 0 ? 'You' : 'Spouse')]);
+      const systems = [['', 'Private employer'], ['state', 'State or local (teacher, police, fire)'], ['fers', 'Federal FERS'], ['csrs', 'Federal CSRS'], ['military', 'Military']];
+      const sources = [['', 'Same as where I live']].concat(Shell.STATES);
+      const boxes = list.map((pe, j) => {
+        const set = (k, v) => edit((x) => { x.pensions[j][k] = v; });
+        const n = 'Pension ' + (j + 1);
+        return el('div', { class: 'sub-card' },
+          el('div', { class: 'sub-head' }, el('h3', null, n),
+            el('button', { type: 'button', class: 'btn small link', 'aria-label': 'Remove ' + n, onclick: () => { edit((x) => { x.pensions.splice(j, 1); }); redraw(); } }, 'Remove')),
+          el('div', { class: 'fields two' },
+            field('Whose', selectInput(owners, pe.owner || 0, (v) => set('owner', +v), 'Whose')),
+            field('Yearly amount when it starts', moneyInput(pe.amount, (v) => set('amount', v))),
+            field('Starts at age', yearsInput(pe.start_age, (v) => set('start_age', v))),
+            field('Yearly raise', numInput(pctShown(pe.cola), (v) => set('cola', v / 100), { suffix: '%' })),
+            field('Share that continues to the survivor', numInput(pctShown(pe.survivor, true), (v) => set('survivor', v / 100), { suffix: '%' })),
+            field('Kind of plan', selectInput(systems, pe.system || '', (v) => {
+              edit((x) => { x.pensions[j].system = v; x.pensions[j].public = v !== ''; });
+              redraw();
+            }, 'Kind of plan')),
+            field('State whose system pays it', selectInput(sources, pe.source || '', (v) => set('source', v), 'State whose system pays it'),
+              'Some states exempt only their own public pensions.'),
+            pe.system === 'fers' ? field('FERS annuity supplement per year', moneyInput(pe.supplement, (v) => set('supplement', v)),
+              'Paid until 62, reduced $1 for every $2 earned over the Social Security earnings limit.') : null,
+            pe.system && h().state === 'NC' ? check('Vested before August 12, 1989 (Bailey).', 'North Carolina then leaves this pension untaxed.',
+              pe.bailey === true, (v) => set('bailey', v)) : null));
+      });
+      return card('pensions', 'Pensions',
+        'Each pension\u2019s yearly amount when it starts, its raise, and the survivor\u2019s share. Government pensions get their own state rules.',
+        boxes, el('button', { type: 'button', class: 'btn', onclick: () => {
+          edit((x) => {
+            if (!Array.isArray(x.pensions)) x.pensions = [];
+            x.pensions.push({ owner: 0, amount: 24000, start_age: 65, cola: 0, survivor: 0.5, taxable: 1 });
+          });
+          redraw();
+        } }, 'Add a pension'));
+    }
+
+    // health
+    function healthCard() {
+      const he = h().health || {};
+      const set = (k) => (v) => edit((y) => { if (!isObj(y.health)) y.health = {}; y.health[k] = v; });
+      const aca = moneyInput(he.aca_month, set('aca_month'));
+      aca.querySelector('input').setAttribute('placeholder', 'estimate by age');
+      return card('health', 'Health coverage', null, el('div', { class: 'fields two' },
+        field('Before Medicare, after work stops', seg([['aca', 'Marketplace (ACA)'], ['employer', 'Retiree plan or COBRA']], he.pre65 || 'aca', set('pre65'), 'Before Medicare, after work stops')),
+        field('Marketplace benchmark premium (household, monthly)', aca,
+          'The second-cheapest silver plan on the federal marketplace, before any credit. Leave it blank to estimate it from the ages.'),
+        field('Retiree plan or COBRA cost (monthly)', moneyInput(he.employer_month, set('employer_month'))),
+        field('Medigap or Advantage premium (each, monthly)', moneyInput(he.medigap_month, set('medigap_month'))),
+        field('Drug plan premium (each, monthly)', moneyInput(he.part_d_month, set('part_d_month')))));
+    }
+
+    // events
+    function eventsCard() {
+      const list = (Array.isArray(h().events) ? h().events : []).map((e, j) => ({ e, j }))
+        .sort((p, q) => Core.tidyNum(p.e.year, 0) - Core.tidyNum(q.e.year, 0));
+      const redraw = () => refill('events', eventsCard);
+      const rows = list.length
+        ? el('ul', { class: 'event-list' }, list.map(({ e, j }) => {
+          const t = eventText(e);
+          return el('li', null, el('span', { class: 'event-when' }, t.when), el('span', { class: 'event-label' }, t.label), el('span', { class: 'event-what' }, t.what),
+            el('button', { type: 'button', class: 'btn small link', 'aria-label': 'Remove ' + t.label + ' ' + t.when, onclick: () => { edit((x) => { x.events.splice(j, 1); }); redraw(); } }, 'Remove'));
+        }))
+        : el('p', { class: 'note' }, 'No life events yet. Add any big change already in view.');
+      return card('events', 'Life events', 'Moves, big purchases, gifts, inheritances, part-time work, a care reserve.', rows,
+        el('button', { type: 'button', class: 'btn', onclick: () => eventDialog(redraw) }, 'Add life event'));
+    }
+
+    function eventDialog(redraw) {
+      let kind = 'move';
+      const year = el('input', { type: 'text', inputmode: 'numeric', autocomplete: 'off' });
+      year.value = '2027';
+      const amount = moneyInput(40000, () => {});
+      const years = numInput(1, () => {}, { suffix: 'years' });
+      const stateSel = selectInput(Shell.STATES, 'FL', () => {}, 'Moving to');
+      const name = el('input', { type: 'text', autocomplete: 'off' });
+      const fAmount = field('Amount (today\u2019s dollars)', amount);
+      const fYears = field('Repeats for', years, 'For example, 3 years of part-time work.');
+      const fState = field('Moving to', stateSel, 'From January of that year, taxes follow your new state.');
+      const show = () => {
+        fAmount.hidden = kind === 'move';
+        fYears.hidden = !(kind === 'income' || kind === 'care');
+        fState.hidden = kind !== 'move';
+      };
+      const body = el('div', { class: 'fields' },
+        field('Kind', seg(EVENT_KINDS, kind, (v) => { kind = v; show(); }, 'Kind')),
+        field('Year', el('span', { class: 'input' }, year)), fAmount, fYears, fState,
+        field('Name', el('span', { class: 'input' }, name), 'Optional.'));
+      show();
+      Shell.modal('Add a life event', body, (close) => [
+        el('button', { type: 'button', class: 'btn primary', onclick: () => {
+          const e = lifeEvent(kind, year.value, years.querySelector('input').value, amount.querySelector('input').value, kind === 'move' ? stateSel.value : '', name.value);
+          edit((x) => { if (!Array.isArray(x.events)) x.events = []; x.events.push(e); });
+          close();
+          redraw();
+        } }, 'Add it'),
+        el('button', { type: 'button', class: 'btn', onclick: close }, 'Cancel'),
+      ]);
+    }
+
+    // options
+    function optionsCard() {
+      const o = h().opts || {};
+      return card('options', 'Options', null, el('div', { class: 'fields' },
+        check('Widow shield.', 'Plan as if either of us might pass at age ' + (o.widow_age || 75) + ':' + ' the survivor files single, with half the brackets and Medicare tiers.',
+          o.widow === true, opt('widow')),
+        check('Give from the IRA from 70\u00bd.', 'Qualified charitable distributions count toward required withdrawals and are never taxed.', o.qcd !== false, opt('qcd')),
+        check('File Form SSA-44 after work stops.', 'Medicare then uses the lower recent income instead of the last working years.', o.ssa44 !== false, opt('ssa44'))));
+    }
+
+    const BUILD = {
+      docs: docsCard, people: peopleCard, stateov: stateCard, inherited: inheritedCard, work: workCard, money: moneyCard,
+      spending: spendingCard, prior: priorCard, assume: assumeCard, advisor: advisorCard, pensions: pensionsCard,
+      health: healthCard, events: eventsCard, options: optionsCard,
+    };
+
+    const open = openSections(brand.app.sections).filter((id) => BUILD[id]);
+    const head = el('div', { class: 'page-head' },
+      el('p', { class: 'eyebrow' }, 'Your numbers'),
+      el('h1', null, 'Everything the plan knows'),
+      el('p', { class: 'lede' }, 'Change anything: the plan re-solves as you type. All of it stays on this device; save an encrypted file to keep it.'),
+      el('div', { class: 'row' },
+        el('button', { type: 'button', class: 'btn', onclick: () => Shell.saveDialog() }, Shell.icon('vault'), 'Save encrypted file'),
+        core.ready() ? el('a', { href: '#/' + brand.app.home, class: 'btn primary' }, 'See the plan', Shell.icon('arrow')) : null));
+    main.appendChild(head);
+
+    let chipRow = null;
+    const chips = {};
+    if (open.length > 3) {
+      chipRow = el('nav', { class: 'section-chips', 'aria-label': 'Sections' });
+      for (const id of open) {
+        const c = el('button', { type: 'button', class: 'chip', 'aria-pressed': 'false' }, SHORT[id]);
+        c.addEventListener('click', () => jump(id));
+        chips[id] = c;
+        chipRow.appendChild(c);
+      }
+      main.appendChild(chipRow);
+    }
+    for (const id of open) main.appendChild(BUILD[id]());
+    const folded = el('details', { class: 'card more-settings' }, el('summary', null, 'More settings (not used by most households)'));
+    for (const id of FOLDED) folded.appendChild(BUILD[id]());
+    main.appendChild(folded);
+    const spacer = el('div', { class: 'scroll-room', 'aria-hidden': 'true' });
+    main.appendChild(spacer);
+
+    // The height of what stays pinned at the top of the window.
+    function pinned() {
+      const top = document.querySelector('.top');
+      return (top ? top.getBoundingClientRect().height : 0) + (chipRow ? chipRow.getBoundingClientRect().height : 0) + 8;
+    }
+
+    function mark(id) {
+      for (const k of Object.keys(chips)) chips[k].setAttribute('aria-pressed', String(k === id));
+      const c = chips[id];
+      if (c && chipRow) chipRow.scrollLeft = Math.max(0, c.offsetLeft - chipRow.offsetLeft - 16);
+    }
+
+    let jumping = 0;
+    function jump(id) {
+      const c = cards[id];
+      if (!c) return;
+      mark(id);
+      const target = root.scrollY + c.getBoundingClientRect().top - pinned();
+      const max = document.documentElement.scrollHeight - root.innerHeight;
+      if (target > max) spacer.style.height = Math.ceil(target - max) + 'px';
+      jumping = Date.now();
+      root.scrollTo({ top: Math.max(0, target), behavior: 'smooth' });
+    }
+
+    function onScroll() {
+      if (Date.now() - jumping < 900) return;
+      const lo = root.innerHeight * 0.35;
+      const hi = root.innerHeight * 0.40;
+      for (const id of open) {
+        const r = cards[id] && cards[id].getBoundingClientRect();
+        if (r && r.top <= hi && r.bottom >= lo) { mark(id); break; }
+      }
+    }
+    if (chipRow) {
+      root.addEventListener('scroll', onScroll, { passive: true });
+      cleanups.push(() => root.removeEventListener('scroll', onScroll));
+    }
+
+    if (section && cards[section]) {
+      const t = setTimeout(() => {
+        if (chips[section]) chips[section].click();
+        else {
+          if (FOLDED.includes(section)) folded.open = true;
+          cards[section].scrollIntoView({ behavior: 'smooth', block: 'start' });
+        }
+      }, 60);
+      cleanups.push(() => clearTimeout(t));
+    }
+
+    return { destroy: () => { for (const f of cleanups) f(); } };
+  }
+
+  Shell.hooks.beforeStart.push(() => { Shell.screens.numbers = numbersScreen; });
+  Object.assign(Shell, {
+    numbersScreen, openSections, spouseLabel, pctShown, k401Limit, rothCatchUp, hsaHelp, stateLine, overrideOn, lifeEvent, eventText,
+    EVENT_KINDS, NUMBERS_SHORT: SHORT,
+  });
 })(typeof globalThis !== 'undefined' ? globalThis : this);
