@@ -1,56 +1,587 @@
-/* The Tenrow app module: registers this planner's screens with the shell.
- * The start and numbers screens here carry the figures a plan needs; the
- * tab screens show the solved schedule with its chart and table. The full
- * screens of the four answers, the year-by-year view, the proof, the
- * checklist and every numbers section replace these as they are built. */
+/* The Tenrow screens: the four-answer start, the 10-year plan, year by year,
+ * this year's checklist, and the schedule-and-brief handout.
+ *
+ * The first half is pure (estimates, limits, due dates, withholding, the
+ * handout's layout) and loads in node for the page tests; the second half
+ * draws the screens and registers them with the shell. */
 (function (root) {
   'use strict';
 
-  const Shell = root.MVShell;
-  const Core = root.MVCore;
-  const Charts = root.Charts;
-  if (!Shell || !Core) return;
-  const { el, field, moneyInput, selectInput, seg, topicChips, waiting, verifiedChip, stateChip } = Shell;
-  const app = () => root.MVApp;
-  const S = () => app().core.S;
+  const need = (name, file) => root[name] || (typeof require === 'function' ? require(file) : null);
+  const Core = need('MVCore', './core.js');
+  const ShellKit = need('MVShell', './screens.js');
+  const YEAR = Core.YEAR;
+  const money = Core.money;
+  const signed = Core.signed;
+  const compact = Core.compact;
+  const pct = Core.pct;
+  const brandName = () => (root.BRAND && root.BRAND.name) || 'Tenrow';
 
-  function firstAccount(h) {
+  // ---- rules and limits --------------------------------------------------
+
+  // Halves up, as the estimates are written.
+  function round(x) {
+    return Math.floor(x + 0.5);
+  }
+
+  function num(v) {
+    return Core.tidyNum(v, 0);
+  }
+
+  // 2026 elective deferral limit for a 401(k)/403(b) (IRC 402(g), Notice
+  // 2025-67): the base, plus the age-60-to-63 catch-up of SECURE 2.0 section
+  // 109, else the ordinary catch-up from 50.
+  function k401Limit(age) {
+    if (age >= 60 && age <= 63) return 24500 + 11250;
+    return 24500 + (age >= 50 ? 8000 : 0);
+  }
+
+  // 2026 HSA limits (Rev. Proc. 2025-19), plus the catch-up from 55.
+  function hsaLimit(age, married) {
+    return (married ? 8750 : 4400) + (age >= 55 ? 1000 : 0);
+  }
+
+  // Required beginning age by birth year (IRC 401(a)(9)(C) as amended by
+  // SECURE 2.0 section 107): 72 through 1950, 73 from 1951 to 1959, 75 after.
+  function rbdAge(birthYear) {
+    if (birthYear <= 1950) return 72;
+    if (birthYear <= 1959) return 73;
+    return 75;
+  }
+
+  /** The part of a person's deferrals that must go in as Roth: pay over $150,000 at 50 or older (SECURE 2.0 section 603). */
+  function rothCatchUp(p) {
+    if (!p) return 0;
+    const age = YEAR - num(p.birth_year);
+    if (age < 50 || !(num(p.wages) > 150000)) return 0;
+    return Math.max(0, num(p.k401) - 24500) + Math.max(0, num(p.k457) - 24500);
+  }
+
+  /** "a", "a and b", "a, b and c". */
+  function listJoin(items) {
+    const l = items.map(String);
+    if (l.length < 2) return l.join('');
+    return l.slice(0, -1).join(', ') + ' and ' + l[l.length - 1];
+  }
+
+  function funded(h) {
+    return ((h && h.inherited) || []).filter((a) => a && num(a.balance) > 0);
+  }
+
+  /** Every inherited account with a balance is a Roth, and there is at least one. */
+  function rothOnly(h) {
+    const f = funded(h);
+    return f.length > 0 && f.every((a) => a.roth === true);
+  }
+
+  /** The distinct deadlines of the funded accounts, ascending. */
+  function deadlines(h) {
+    return Array.from(new Set(funded(h).map((a) => Math.round(num(a.death_year)) + 10))).sort((a, b) => a - b);
+  }
+
+  function hasOwnPretax(h) {
+    const people = (h.people || []).slice(0, h.married ? 2 : 1);
+    return people.some((p) => p && num(p.pretax) > 0);
+  }
+
+  // ---- the optional-figures estimate -------------------------------------
+
+  function touchedSet(ui) {
+    const t = ui && ui.touched;
+    if (Array.isArray(t)) return new Set(t);
+    if (t && typeof t === 'object') return new Set(Object.keys(t).filter((k) => t[k]));
+    return new Set();
+  }
+
+  /** Marks an optional figure as typed by the person. */
+  function markTouched(h, flag) {
+    if (!h.ui || typeof h.ui !== 'object') h.ui = {};
+    const s = touchedSet(h.ui);
+    s.add(flag);
+    h.ui.touched = Array.from(s);
+  }
+
+  /**
+   * Fills the optional figures the person has not typed: their own accounts
+   * count as $0 until entered, Social Security and spending are estimated
+   * from pay and age. Households that came from a sample are left alone.
+   */
+  function estimate(h) {
+    if (!h || typeof h !== 'object') return h;
+    if (!h.ui || typeof h.ui !== 'object') h.ui = {};
+    const ui = h.ui;
+    if (ui.from_sample) return h;
+    const p = Array.isArray(h.people) ? h.people[0] : null;
+    if (!p) return h;
+    const W = num(p.wages);
+    const A = YEAR - num(p.birth_year);
+    const acc = Array.isArray(h.inherited) ? h.inherited[0] : null;
+    const B = acc ? num(acc.balance) : 0;
+    const touched = touchedSet(ui);
+    const est = ui.est && typeof ui.est === 'object' ? ui.est : {};
+    // What earlier versions filled in: they count as never typed.
+    const former = {
+      pretax: round(W * Math.min(6, Math.max(1, 0.15 * (A - 25))) / 1000) * 1000,
+      roth: round(0.4 * W / 1000) * 1000,
+      taxable: round(1.5 * W / 1000) * 1000,
+      cash: round(Math.max(20000, 0.3 * W) / 1000) * 1000,
+      k401: W === 0 ? 0 : Math.min(k401Limit(A), round(0.12 * W / 100) * 100),
+    };
+    const mine = (flag, key, value) => !touched.has(flag) &&
+      (key in est ? value === est[key] : value === 0 || value === former[key]);
+    const set = {};
+    for (const key of ['pretax', 'roth', 'k401']) {
+      if (mine(key, key, num(p[key]))) { p[key] = 0; set[key] = 0; }
+    }
+    if (mine('brok', 'taxable', num(h.taxable)) && mine('brok', 'cash', num(h.cash))) {
+      h.taxable = 0;
+      h.cash = 0;
+      set.taxable = 0;
+      set.cash = 0;
+    }
+    if (!touched.has('pia') && !('pia' in est && num(p.pia) !== est.pia)) {
+      p.pia = round(Math.min(4100, W > 0 ? 1200 + W / 60 : 1800) / 10) * 10;
+      set.pia = p.pia;
+    }
+    if (!touched.has('spend') && !('spend' in est && num(h.spend_month) !== est.spend)) {
+      const O = num(p.pretax) + num(p.roth) + num(h.taxable) + num(h.cash);
+      h.spend_month = Math.max(2500, round((0.035 * (O + B) + 0.6 * 12 * num(p.pia)) / 12 / 100) * 100);
+      set.spend = h.spend_month;
+    }
+    ui.est = Object.assign({}, est, set);
+    return h;
+  }
+
+  /** Two people and one inherited account, for the start screen to edit (not saved by itself). */
+  function prepare(h) {
+    if (!Array.isArray(h.people)) h.people = [];
+    while (h.people.length < 2) h.people.push(Core.person(55));
     if (!Array.isArray(h.inherited)) h.inherited = [];
     if (!h.inherited.length) {
       h.inherited.push({ owner: 0, balance: 0, death_year: 2025, after_rbd: true, roth: false, label: 'Inherited IRA' });
     }
-    return h.inherited[0];
+    return h;
   }
 
-  function edit(change) {
-    app().core.update(change);
+  /** The birth year and `after_rbd` that an owner's age at death gives. */
+  function ownerStarted(deathYear, age) {
+    const born = (deathYear || 2025) - Math.round(age);
+    return Math.round(age) >= rbdAge(born);
   }
+
+  /** Sets a person's age while keeping a planned retirement year. */
+  function setAge(p, age) {
+    const a = Math.round(age);
+    const year = num(p.wages) > 0 && num(p.retire_age) ? num(p.birth_year) + Math.round(num(p.retire_age)) : 0;
+    p.birth_year = YEAR - a;
+    if (year) p.retire_age = Math.max(a, year - p.birth_year);
+  }
+
+  /** Sets a person's pay; a first pay sets a retirement age five years on (at most 70). */
+  function setPay(p, v) {
+    p.wages = v;
+    if (!num(p.retire_age) && v > 0) p.retire_age = Math.min(70, YEAR - num(p.birth_year) + 5);
+  }
+
+  function retireYear(p) {
+    return num(p.wages) > 0 && num(p.retire_age) ? num(p.birth_year) + Math.round(num(p.retire_age)) : 0;
+  }
+
+  // ---- estimated-tax due dates -------------------------------------------
+
+  const MONTHS = ['January', 'February', 'March', 'April', 'May', 'June', 'July', 'August', 'September',
+    'October', 'November', 'December'];
+
+  function readDue(text) {
+    const m = /^\s*([A-Za-z]+)\s+(\d{1,2}),\s*(\d{4})\s*$/.exec(String(text || ''));
+    if (!m) return null;
+    const month = MONTHS.findIndex((x) => x.toLowerCase() === m[1].toLowerCase());
+    if (month < 0) return null;
+    const d = new Date(+m[3], month, +m[2]);
+    return d.getMonth() === month ? d : null;
+  }
+
+  /**
+   * The quarterly due dates against today: which have passed, which are
+   * ahead (an unreadable date counts as ahead), the months of the passed
+   * ones, their sum, and the sentence naming them.
+   */
+  function estSchedule(harbor, today) {
+    const t = today instanceof Date ? today : new Date();
+    const midnight = new Date(t.getFullYear(), t.getMonth(), t.getDate());
+    const past = [];
+    const ahead = [];
+    for (const q of (harbor && harbor.quarters) || []) {
+      const d = readDue(q && q.due);
+      if (d && d < midnight) past.push(q);
+      else ahead.push(q);
+    }
+    const months = listJoin(past.map((q) => String(q.due).trim().split(/\s+/)[0]));
+    const pastSum = past.reduce((s, q) => s + num(q.amount), 0);
+    const passed = past.length
+      ? 'The ' + months + ' ' + (past.length === 1 ? 'due date has' : 'due dates have') + ' passed'
+      : '';
+    return { past, ahead, months, pastSum, passed };
+  }
+
+  // ---- withholding -------------------------------------------------------
+
+  /** Whole percent of the withdrawal that covers `need`, rounded up. */
+  function w4rPercent(need, take) {
+    return Math.ceil(100 * need / Math.max(1, take) - 1e-9);
+  }
+
+  /** The checklist's withholding instruction: bold lead words and the rest. */
+  function withholding(needAmt, take) {
+    if (needAmt < 1) return { lead: '$0 withholding needed.', rest: ' What has been paid in already covers it.' };
+    if (take < 1) {
+      return {
+        lead: '$0 withholding needed from the inherited IRA',
+        rest: ' (nothing comes out of it this year). The ' + money(needAmt) +
+          ' still due goes through paycheck withholding (Form W-4) or estimated payments.',
+      };
+    }
+    if (needAmt <= take) {
+      return {
+        lead: 'On Form W-4R, ask for ' + w4rPercent(needAmt, take) + '% withholding',
+        rest: ' (' + money(needAmt) + ') from this withdrawal. The IRS treats withholding as paid evenly through the year, so a December withdrawal covers the earlier quarters too.',
+      };
+    }
+    return {
+      lead: 'On Form W-4R, ask for 100% withholding',
+      rest: ' (' + money(take) + '). That leaves ' + money(needAmt - take) +
+        ' for paycheck withholding (Form W-4) or estimated payments. The IRS treats withholding as paid evenly through the year.',
+    };
+  }
+
+  // ---- texts shared by the screens ---------------------------------------
+
+  function accountLabel(a, j) {
+    return a && a.label ? String(a.label) : 'inherited IRA ' + (j + 1);
+  }
+
+  /** The plan screen's heading: the text before the years, the years, and after. */
+  function planHeading(h, inh) {
+    const ds = deadlines(h);
+    const list = ds.length ? listJoin(ds) : String(inh.deadline);
+    if (rothOnly(h)) return ['Let ' + (ds.length > 1 ? 'them' : 'it') + ' grow tax-free until ', list, ''];
+    if (ds.length > 1) return ['Empty them by ', list, ' for the least tax'];
+    return ['Empty it by ', String(inh.deadline), ' for the least tax'];
+  }
+
+  function planDescription(h, inh) {
+    const f = ((h && h.inherited) || []).map((a, j) => ({ a, j })).filter((x) => num(x.a.balance) > 0);
+    if (f.length > 1) {
+      const parts = f.map(({ a, j }) => accountLabel(a, j) + ' (' + money(num(a.balance)) + ') must be empty by December 31, ' +
+        (Math.round(num(a.death_year)) + 10) +
+        (a.roth ? ', with no yearly minimum (a Roth)' : a.after_rbd ? ', with a minimum every year' : ', with no yearly minimum'));
+      return { text: money(inh.balance) + ' inherited in ' + f.length + ' accounts. ' + parts.join('; ') +
+        '. Inherited money never owes the 10% early-withdrawal penalty, at any age.' };
+    }
+    if (rothOnly(h)) {
+      return {
+        text: money(inh.balance) + ' inherited in a Roth IRA. A Roth owner never has required withdrawals, so there is no yearly minimum: only the deadline, December 31, ' +
+          inh.deadline + '. Qualified withdrawals are tax-free, so every year the money stays invested it compounds with no tax; taken out early, its growth would be taxed in a regular account. Inherited money never owes the 10% early-withdrawal penalty.',
+        small: 'Tax-free assumes the owner\'s first Roth contribution was at least five years before the withdrawal; earnings taken out before then are taxable (the contributions never are).',
+      };
+    }
+    return {
+      text: money(inh.balance) + ' inherited. ' +
+        (inh.after_rbd ? 'Because the owner had started required withdrawals, a minimum must come out every year'
+          : 'The owner hadn\'t started required withdrawals, so there is no yearly minimum') +
+        ', and the account must be empty by December 31, ' + inh.deadline + '. Inherited money never owes the 10% early-withdrawal penalty, at any age.',
+    };
+  }
+
+  /** A chart's small label under a year: "deadline" or "year n". */
+  function yearSub(year, deadline) {
+    return year === deadline ? 'deadline' : 'year ' + (year - (deadline - 10));
+  }
+
+  /** The thumb position of a ceiling mark on a slider from lo to hi, 0 to 1. */
+  function markAt(take, lo, hi) {
+    return Math.min(1, Math.max(0, (take - lo) / Math.max(1, hi - lo)));
+  }
+
+  function markText(label) {
+    return String(label).replace('Top of the ', '').replace(' bracket', '');
+  }
+
+  /** The slider's step: about 200 steps in hundreds, never under $100. */
+  function sliderStep(lo, hi) {
+    return Math.max(100, Math.round((hi - lo) / 200 / 100) * 100);
+  }
+
+  /** The plan lever `inh` of plan year t as a number (a per-person list is summed). */
+  function planInh(plan, t) {
+    const list = plan && plan.inh;
+    if (!Array.isArray(list)) return 0;
+    const v = list[t];
+    if (Array.isArray(v)) return v.reduce((s, x) => s + num(x), 0);
+    return num(v);
+  }
+
+  function whatIfSentence(v, year, take, ans) {
+    const better = num(ans.value_change) > 0;
+    const lead = 'Taking ' + money(v) + ' in ' + year + ' instead of ' + money(take) + ': your money ends up ' +
+      money(Math.abs(num(ans.value_change))) + ' ' + (better ? 'higher' : 'lower') + '.';
+    const rest = ' Tax that year ' + signed(num(ans.tax_now)) + ', later years ' + signed(num(ans.tax_later)) +
+      (num(ans.medicare) !== 0 ? ', Medicare ' + signed(num(ans.medicare)) : '') + '. ' +
+      (better ? 'The plan picks it up next time it re-checks.' : 'That is why the schedule says ' + money(take) + '.');
+    return { better, lead, rest };
+  }
+
+  // ---- the schedule-and-brief handout ------------------------------------
+
+  const HANDOUT_TITLE = '10-Year Inherited IRA Execution Schedule & CPA Brief';
+  const DISCLOSURE = 'Educational calculator. Not investment, tax or legal advice; recommends no securities. Hypothetical projections from the household\'s own inputs.';
+
+  function longDate(d) {
+    return MONTHS[d.getMonth()] + ' ' + d.getDate() + ', ' + d.getFullYear();
+  }
+
+  function handoutName(rep) {
+    return brandName() + ' 10-year schedule ' + rep.inherited.deadline + '.pdf';
+  }
+
+  /**
+   * The three-page handout as PDF bytes, or null without an inherited report.
+   * @param {object} rep the plan report
+   * @param {object} h the household
+   * @param {{ today?: Date, brand?: object }} [opts]
+   */
+  function handout(rep, h, opts) {
+    const o = opts || {};
+    const Pdf = need('MVPdf', './pdf.js');
+    if (!rep || !rep.inherited || !Pdf) return null;
+    const inh = rep.inherited;
+    const rows = inh.rows || [];
+    const brand = o.brand || root.BRAND || { name: 'Tenrow', colors: {} };
+    const accent = (brand.colors && brand.colors.a) || '#1f78c8';
+    const today = o.today instanceof Date ? o.today : new Date();
+    const hh = h || {};
+    const people = hh.people || [];
+    const first = people[0] || {};
+    const accounts = hh.inherited || [];
+    const fundedList = accounts.map((a, j) => ({ a, j })).filter((x) => num(x.a.balance) > 0);
+    const roth = rothOnly(hh);
+    const ds = deadlines(hh);
+    const state = ShellKit.stateName(hh.state);
+    const saved = num(inh.tax_wait) - num(inh.tax);
+    const schedName = (brand.name || 'Tenrow') + ' schedule';
+
+    const doc = Pdf.create({ title: HANDOUT_TITLE, brand: brand.name || 'Tenrow', accent, footer: DISCLOSURE });
+
+    // Page 1: the schedule.
+    doc.page();
+    const names = Core.nameList((rep.names || []).slice(0, hh.married ? 2 : 1));
+    const acctText = fundedList.length > 1
+      ? fundedList.map(({ a }, k) => (a.label ? String(a.label) : 'Inherited IRA ' + (k + 1))).join(' and ')
+      : (accounts[0] && accounts[0].label) || 'Inherited IRA';
+    doc.title('10-Year Inherited IRA Execution Schedule', [
+      names.length ? names.join(' and ') : 'Beneficiary', acctText, state,
+      'prepared ' + longDate(today) + '. Hypothetical projection from the household\'s own figures; verify before acting.',
+    ].join(' \u00b7 '));
+    const deadlineTile = fundedList.length > 1 && ds.length > 1
+      ? { label: 'Empty by', value: 'Dec 31, ' + ds[0], note: 'and ' + ds.slice(1).join(', ') + ' (one per account)' }
+      : { label: 'Empty by', value: 'Dec 31, ' + inh.deadline,
+        note: roth ? 'no yearly minimum (a Roth)' : inh.after_rbd ? 'with yearly minimums' : 'no yearly minimum' };
+    if (roth) {
+      doc.tiles([
+        { label: 'Tax on withdrawals', value: '$0', note: 'qualified Roth withdrawals are tax-free' },
+        deadlineTile,
+        { label: 'Tax-free growth', value: signed(Math.max(0, num(inh.balloon) - num(inh.balance))), note: 'left invested until ' + inh.deadline },
+      ]);
+    } else {
+      doc.tiles([
+        saved > 0
+          ? { label: 'Estimated tax saved', value: money(saved), note: 'vs. minimum-only, through ' + inh.deadline }
+          : { label: 'Tax through the deadline', value: money(inh.tax), note: 'vs. minimum-only, through ' + inh.deadline },
+        deadlineTile,
+        { label: 'Minimum-only year-10 withdrawal', value: compact(inh.balloon), note: 'taxed up to ' + pct(inh.top_rate_wait, 0) + ' federal' },
+      ]);
+    }
+    doc.h2('Withdrawals each year (today\'s dollars)');
+    doc.bars(rows.map((r) => String(r.year)), [
+      { name: roth ? 'Waiting for the deadline' : 'Minimum-only path', color: '#c9cdd6', values: rows.map((r) => r.min_take) },
+      { name: schedName, color: accent, values: rows.map((r) => r.take) },
+    ], { height: 140, fmt: compact });
+    doc.table([
+      { label: 'Year', w: 0.8 }, { label: 'Age', w: 0.6, align: 'right' }, { label: 'Pay', w: 1.2, align: 'right' },
+      { label: 'Required', w: 1.2, align: 'right' }, { label: 'Take', w: 1.2, align: 'right' }, { label: 'Left', w: 1.2, align: 'right' },
+      { label: 'Fed + state tax', w: 1.3, align: 'right' }, { label: 'Bracket', w: 0.8, align: 'right' },
+    ], rows.map((r) => [String(r.year), String(r.age), money(r.wages), money(r.required), money(r.take), money(r.left),
+      money(r.tax), pct(r.rate, 0)]), { size: 8.8 });
+
+    // Page 2: this year's instructions.
+    doc.page();
+    const y0 = rows[0] || {};
+    const next = rows[1];
+    const year = y0.year || YEAR;
+    const take = num(y0.take);
+    const hb = rep.harbor || {};
+    const needAmt = Math.max(0, num(hb.still_needed));
+    doc.title('This year\'s instructions (' + year + ')');
+    const steps = [];
+    if (take >= 1) {
+      const req = num(y0.required);
+      const suffix = req > 0 ? (req >= take - 1 ? ' (the required minimum)' : ' (includes the ' + money(req) + ' required minimum)') : '';
+      steps.push('Distribute ' + ShellKit.fromInheritedOf(hh, (rep.years || [])[0], take) + ' by December 31, ' + year + suffix + '.');
+    } else {
+      steps.push('No distribution is needed in ' + year + (roth ? ': leave the inherited Roth invested (no yearly minimum applies)' : '') + '.');
+    }
+    if (roth) {
+      steps.push('Withholding: none on a qualified Roth withdrawal.' + (!hb.no_penalty && needAmt >= 1
+        ? ' The ' + money(needAmt) + ' safe-harbor balance for other income goes through Form W-4 or estimated payments.' : ''));
+    } else if (hb.no_penalty) {
+      steps.push('Withholding: payments so far cover the year; no underpayment penalty applies.');
+    } else {
+      let w;
+      if (needAmt < 1) w = 'Withholding: $0 needed; payments so far cover the safe harbor.';
+      else if (take < 1) w = 'Withholding: $0 from the inherited IRA (nothing comes out this year); the ' + money(needAmt) + ' still due goes through Form W-4 or estimated payments.';
+      else if (needAmt <= take) w = 'Withholding: Form W-4R at about ' + w4rPercent(needAmt, take) + '% of this withdrawal (' + money(needAmt) + ').';
+      else w = 'Withholding: Form W-4R at 100% of this withdrawal covers ' + money(take) + '; the other ' + money(needAmt - take) + ' needs paycheck withholding (Form W-4) or estimated payments.';
+      steps.push(w + ' Safe harbor: ' + money(hb.required) + ', ' + (hb.rule || '') +
+        (num(hb.paid) > 0 ? ', less ' + money(hb.paid) + ' already withheld or paid' : '') +
+        '; withholding counts as paid ratably (IRC 6654(g)).');
+    }
+    const quarters = hb.quarters || [];
+    if (hb.no_penalty || !quarters.length) {
+      steps.push('Estimated payments: none needed.');
+    } else {
+      const es = estSchedule(hb, today);
+      const parts = [];
+      if (es.past.length) parts.push(money(es.pastSum) + ' now');
+      for (const q of es.ahead) parts.push(q.due + ' ' + money(q.amount));
+      steps.push('Or estimated payments: ' + parts.join('; ') + '.' +
+        (es.passed ? ' ' + es.passed + '; a late payment still counts, with a small charge for the days late (withholding avoids it).' : ''));
+    }
+    if (num(first.wages) > 0) {
+      const cu = rothCatchUp(first);
+      steps.push('Workplace deferrals: ' + money(num(first.k401)) + ' to the 401(k)/403(b)' +
+        (num(first.k457) > 0 ? ', ' + money(num(first.k457)) + ' to the 457(b)' : '') +
+        (num(first.hsa) > 0 ? ', ' + money(num(first.hsa)) + ' to the HSA' : '') + '.' +
+        (cu > 0 ? ' Of it, ' + money(cu) + ' is a Roth catch-up (pay over $150,000, SECURE 2.0 section 603), so it is not deducted.' : ''));
+    } else {
+      steps.push('No wages this year: the withdrawal lands in a lower bracket.');
+    }
+    if (next) {
+      steps.push(num(next.take) >= 1 ? 'Next year: plan to take ' + money(next.take) + '; re-check in November.'
+        : 'Next year: nothing has to come out; re-check in November.');
+    } else {
+      steps.push('This is the deadline year: empty the account.');
+    }
+    doc.steps(steps, 10);
+    doc.h2('Minimum-only path, for comparison');
+    doc.table([
+      { label: 'Year', w: 1 }, { label: 'Take', w: 1.4, align: 'right' }, { label: 'Left', w: 1.4, align: 'right' },
+      { label: 'Fed + state tax', w: 1.4, align: 'right' },
+    ], rows.map((r) => [String(r.year), money(r.min_take), money(r.min_left), money(r.min_tax)]), { size: 8.8 });
+
+    // Page 3: the brief for the tax preparer.
+    doc.page();
+    const acc0 = accounts[0] || {};
+    doc.title('CPA brief', 'The facts and the rules the schedule follows.');
+    doc.h2('Facts');
+    doc.kv('Owner died', String(acc0.death_year === undefined ? '\u2014' : acc0.death_year));
+    doc.kv('Owner had reached the required beginning date', acc0.roth
+      ? 'Not applicable: a Roth IRA owner has none (no annual RMDs)'
+      : acc0.after_rbd ? 'Yes: annual RMDs years 1-9' : 'No: no annual RMDs');
+    doc.kv('Account', (acc0.roth ? 'Inherited Roth IRA' : 'Inherited traditional IRA') + ', ' + money(inh.balance));
+    doc.kv('Beneficiary', ((rep.names && rep.names[0]) || 'Beneficiary') + ' (non-eligible designated beneficiary), ' +
+      (hh.married ? 'married filing jointly' : 'single') + ', ' + state);
+    doc.kv('10-year deadline', 'December 31, ' + inh.deadline, true);
+    doc.h2('Rules applied');
+    const rules = [
+      '10-year rule: IRC 401(a)(9)(H)(i); the account must be fully distributed by December 31 of the tenth year after the year of death.',
+      roth
+        ? 'Inherited Roth IRA: no annual distributions in years 1-9, because the owner is treated as dying before the required beginning date (IRC 408A(c)(5); Treas. Reg. 1.408A-6, Q&A-14). Qualified distributions are tax-free (IRC 408A(d)(1)-(2)); the five-year period runs from the owner\'s first Roth contribution.'
+        : 'Owner past the required beginning date: annual distributions in years 1-9 under the at-least-as-rapidly rule, using the beneficiary\'s single life expectancy (Treas. Reg. 1.401(a)(9)-9 Single Life Table) reduced by one each year (final regulations, T.D. 10001, July 2024; annual RMDs enforced from 2025; Notice 2024-35 waived 2021-2024).',
+      'No 10% additional tax on distributions to a beneficiary after the owner\'s death (IRC 72(t)(2)(A)(ii)).',
+      'Missed required distributions: 25% excise tax, 10% if corrected within the correction window (IRC 4974, SECURE 2.0).',
+      'Withholding on nonperiodic distributions: Form W-4R; withholding is treated as paid ratably through the year for the underpayment safe harbor (IRC 6654(g)).',
+      roth
+        ? 'Medicare income-related premiums use MAGI from two years earlier (42 CFR 418); qualified Roth distributions are not income, so they don\'t count.'
+        : 'Medicare income-related premiums use MAGI from two years earlier (42 CFR 418); distributions count in MAGI.',
+      'Every year\'s figures come from a line-by-line Form 1040 and state return; the schedule was re-run from scratch through the same simulator before being shown.',
+    ];
+    for (const r of rules) doc.bullet(r, 9.4);
+    doc.h2('Assumptions');
+    const assume = hh.assume || {};
+    const stateSentence = rep.state_override ? 'State tax uses the household\'s own flat rate.'
+      : ShellKit.noStateReturn(hh.state) ? state + ' has no income tax.'
+        : rep.state_exact ? state + ' modeled to its 2026 rules.'
+          : state + ' estimated from its published rules.';
+    doc.para('Return ' + pct(assume.ret) + ' a year before inflation for every account (no account is assumed to grow faster), inflation ' +
+      pct(assume.inflation) + '. 2026 federal law per Rev. Proc. 2025-32 and Pub. L. 119-21; later years indexed. ' + stateSentence, 9.4);
+    doc.down(4);
+    doc.para('For tax professionals: the same verified engine, with multi-client workspaces and firm-branded studies, is available as Meridane Pro.',
+      8.5, { colour: '#7a7f8c' });
+    return doc.build();
+  }
+
+  const pure = {
+    round, k401Limit, hsaLimit, rbdAge, rothCatchUp, listJoin, rothOnly, deadlines, estimate, markTouched, prepare,
+    ownerStarted, setAge, setPay, retireYear, estSchedule, readDue, w4rPercent, withholding, planHeading, planDescription,
+    yearSub, markAt, markText, sliderStep, planInh, whatIfSentence, handout, handoutName, longDate, HANDOUT_TITLE, DISCLOSURE,
+  };
+
+  const Shell = root.MVShell;
+  if (!Shell || typeof document === 'undefined') {
+    if (typeof module !== 'undefined' && module.exports) module.exports = pure;
+    return;
+  }
+
+  // =========================================================================
+  // The screens.
+
+  const { el, icon, field, moneyInput, numInput, selectInput, seg, topicChips, waiting, verifiedChip, stateChip } = Shell;
+  const Charts = root.Charts;
+  const app = () => root.MVApp;
+  const S = () => app().core.S;
+  const brand = () => (root.MVApp && root.MVApp.brand) || root.BRAND;
+
+  /** Every answer on the start screen: apply, mark the figure typed, estimate, save and re-plan. */
+  function change(fn, flag) {
+    app().core.update((h) => {
+      prepare(h);
+      fn(h);
+      if (flag) markTouched(h, flag);
+      estimate(h);
+    });
+  }
+
+  function isTouchOnly() {
+    return !!(root.matchMedia && root.matchMedia('(hover: none) and (pointer: coarse)').matches);
+  }
+
+  function inputOf(wrap) {
+    return wrap.matches && wrap.matches('input, select') ? wrap : wrap.querySelector('input, select');
+  }
+
+  // ---- start: the answer card ---------------------------------------------
 
   function missing(h) {
     const out = [];
-    if (!(h.inherited || []).some((a) => Core.tidyNum(a.balance, 0) > 0)) out.push('the balance');
+    if (!(h.inherited || []).some((a) => num(a.balance) > 0)) out.push('the balance');
     if (!h.state) out.push('your state');
-    if (!(Core.tidyNum(h.spend_month, 0) > 0)) out.push('your monthly spending');
     return out;
   }
 
-  // The figures a plan needs, shared by the start and numbers screens.
-  function essentials(h, onLayout) {
-    const acc = firstAccount(h);
-    const years = [];
-    for (let y = Core.YEAR; y >= Core.YEAR - 10; y--) years.push([y, String(y)]);
-    const states = [['', 'Choose your state']].concat(Shell.STATES);
-    return el('div', { class: 'fields' },
-      field('Balance today', moneyInput(acc.balance, (v) => edit((x) => { firstAccount(x).balance = v; }), { label: 'Inherited balance' })),
-      field('Kind', seg([[false, 'Traditional IRA or 401(k)'], [true, 'Roth IRA']], !!acc.roth, (v) => {
-        edit((x) => { const a = firstAccount(x); a.roth = v; if (v) a.after_rbd = false; });
-        onLayout();
-      }, 'Kind')),
-      field('Year they died', selectInput(years, acc.death_year, (v) => edit((x) => { firstAccount(x).death_year = +v; }), 'Year they died')),
-      field('State you live in', selectInput(states, h.state, (v) => edit((x) => { x.state = v; }), 'State you live in')),
-      field('Monthly take-home you spend', moneyInput(h.spend_month, (v) => edit((x) => { x.spend_month = v; }), { suffix: '/month', label: 'Monthly spending' })));
+  function miniBars(rows) {
+    const M = Math.max(1, ...rows.map((r) => Math.max(num(r.take), num(r.min_take))));
+    const tenrow = brandName();
+    return el('div', { class: 'mini-bars', 'aria-hidden': 'true' }, rows.map((r) => {
+      const a = el('span', { class: 'mini-min' });
+      const b = el('span', { class: 'mini-take' });
+      a.style.height = Math.max(2, Math.round(96 * num(r.min_take) / M)) + 'px';
+      b.style.height = Math.max(2, Math.round(96 * num(r.take) / M)) + 'px';
+      return el('span', { class: 'mini-col', title: r.year + ': ' + tenrow + ' ' + money(r.take) + ' \u00b7 minimum-only ' + money(r.min_take) },
+        el('span', { class: 'mini-pair' }, a, b), el('span', { class: 'mini-year' }, '\'' + String(r.year).slice(2)));
+    }));
   }
 
+  // Draws the card; answers the figure label and figure for the pill, or null.
   function answerCard(card) {
     const s = S();
     const h = s.h;
@@ -59,88 +590,799 @@
     if (!app().core.ready()) {
       const m = missing(h);
       card.append(el('h2', null, 'Appears here as you answer'),
-        el('p', null, m.length ? 'Still needed: ' + m.join(' and ') + '.' : 'Almost there.'));
-      return;
+        el('p', { class: 'still' }, m.length ? 'Still needed: ' + m.join(' and ') + '.' : 'Almost there.'));
+      return null;
     }
-    if (s.error && !rep) {
-      card.append(el('p', { class: 'error-text', role: 'alert' }, s.error));
-      return;
+    if (s.error && !(rep && rep.inherited)) {
+      card.append(el('p', { class: 'error-text', role: 'alert' }, s.error),
+        el('button', { type: 'button', class: 'btn', onclick: () => app().core.plan() }, 'Try again'));
+      return null;
     }
     const inh = rep && rep.inherited;
     if (!inh) {
       card.append(el('p', { class: 'ph-status' }, el('span', { class: 'spinner', 'aria-hidden': 'true' }), 'Solving every year\u2026'));
-      return;
+      return null;
     }
-    const saved = inh.tax_wait - inh.tax;
+    const refining = s.full ? '' : '(refining\u2026)';
+    let label;
+    let figure;
+    let note;
+    if (rothOnly(h)) {
+      label = 'Tax-free growth by the deadline';
+      figure = signed(Math.max(0, num(inh.balloon) - num(inh.balance)));
+      note = 'Left invested until ' + inh.deadline + ', today\'s dollars. Qualified Roth withdrawals owe no tax. ' + refining;
+    } else {
+      const saved = num(inh.tax_wait) - num(inh.tax);
+      label = saved > 0 ? 'Estimated tax saved by the deadline' : 'More after every tax';
+      figure = saved > 0 ? money(saved) : signed(Math.max(0, num(inh.vs_wait)));
+      note = 'vs. the minimum-only path, federal and state, today\'s dollars. ' + refining;
+    }
     card.append(
-      el('p', { class: 'figure-label' }, saved > 0 ? 'Estimated tax saved by the deadline' : 'More after every tax'),
-      el('p', { class: 'figure' }, saved > 0 ? Core.money(saved) : Core.signed(Math.max(0, inh.vs_wait))),
-      el('p', { class: 'note' }, 'vs. the minimum-only path, federal and state, today\u2019s dollars. ' + (s.full ? '' : '(refining\u2026)')),
-      el('p', { class: 'tag' }, Shell.icon('clock'), 'Empty by December 31, ' + inh.deadline),
+      el('p', { class: 'figure-label' }, label),
+      el('p', { class: 'figure' }, figure),
+      el('p', { class: 'note' }, note),
+      miniBars(inh.rows || []),
+      el('p', { class: 'tag' }, icon('clock'), 'Empty by December 31, ' + inh.deadline),
       el('a', { href: '#/plan', class: 'btn primary' }, 'See the 10-year plan'));
+    return { label, figure };
   }
 
-  function startScreen(main) {
-    const h = S().h;
-    const card = el('aside', { class: 'card answer', 'aria-live': 'polite' });
-    const redraw = () => Shell.rerender();
-    main.append(
-      el('div', { class: 'page-head' },
-        topicChips('Inherited IRA \u00b7 SECURE Act 10-year rule'),
-        el('h1', null, 'Your 10-year schedule, ', el('span', { class: 'spectrum' }, 'solved year by year')),
-        el('p', { class: 'lede' }, 'Four answers. Tenrow works out how much to take each year so the account is empty by the deadline for the least tax, around your paycheck, your retirement date and Medicare\u2019s two-year lookback.'),
-        el('div', { class: 'card samples' }, el('h2', null, 'See it with a sample first'), el('p', { class: 'note' }, 'Hypothetical households, one click'),
-          root.MVSamples.sampleCards())),
-      el('div', { class: 'split' }, el('section', { class: 'card questions', 'aria-label': 'Your answers' }, essentials(h, redraw)), card));
-    answerCard(card);
-    return { refresh: () => answerCard(card) };
-  }
-
-  function numbersScreen(main) {
-    const h = S().h;
-    main.append(el('div', { class: 'page-head' }, el('h1', null, 'Your numbers')),
-      el('section', { class: 'card', id: 'inherited' }, essentials(h, () => Shell.rerender())));
-    return {};
-  }
-
-  function scheduleScreen(title) {
-    return function (main) {
-      const s = S();
-      const rep = s.rep;
-      if (!rep) {
-        waiting(main, 'Solving every year\u2026');
-        return { live: true };
-      }
-      const inh = rep.inherited;
-      const rows = (inh && inh.rows) || [];
-      const head = el('div', { class: 'page-head' }, el('h1', null, title),
-        el('div', { class: 'chips' }, verifiedChip(rep), stateChip(rep)));
-      main.appendChild(head);
-      let chart = null;
-      if (rows.length && Charts) {
-        const cats = rows.map((r) => ({ label: '\'' + String(r.year).slice(2), hi: inh && r.year === inh.deadline }));
-        chart = Charts.bars(cats, [
-          { name: 'Minimum-only', color: '--c-min', values: rows.map((r) => r.min_take) },
-          { name: 'Tenrow', color: '--brand', values: rows.map((r) => r.take) },
-        ], { label: 'Inherited withdrawals by year, today\u2019s dollars', labelTop: 1 });
-        main.append(el('section', { class: 'card' }, chart.el,
-          Charts.legend([{ name: 'Minimum-only', color: '--c-min' }, { name: 'Tenrow', color: '--brand' }])));
-      }
-      const table = el('table', { class: 'years-table' },
-        el('thead', null, el('tr', null, el('th', { scope: 'col' }, 'Year'), el('th', { scope: 'col' }, 'Take'), el('th', { scope: 'col' }, 'Minimum-only'))),
-        el('tbody', null, rows.map((r) => el('tr', null, el('th', { scope: 'row' }, String(r.year)),
-          el('td', null, Core.money(r.take)), el('td', null, Core.money(r.min_take))))));
-      main.append(el('section', { class: 'card' }, table));
-      return { live: true, destroy: () => { if (chart) chart.destroy(); } };
+  // The pill that leads back to the answer card on narrow windows.
+  function answerPill(card) {
+    const labelEl = el('span', { class: 'pill-label' });
+    const figEl = el('strong', { class: 'pill-figure' });
+    const pill = el('button', { type: 'button', class: 'answer-pill', 'aria-label': 'Show the answer', hidden: true },
+      labelEl, figEl, icon('arrow'));
+    pill.addEventListener('click', () => card.scrollIntoView({ behavior: 'smooth', block: 'start' }));
+    let shows = null;
+    let ratio = 1;
+    const narrow = root.matchMedia ? root.matchMedia('(max-width: 980px)') : { matches: false };
+    function paint() {
+      labelEl.textContent = shows ? shows.label : 'The answer';
+      figEl.textContent = shows ? shows.figure : '\u2026';
+      pill.hidden = !(narrow.matches && shows && ratio < 0.12 && (root.scrollY || 0) > 160);
+    }
+    function measure() {
+      if (!document.contains(card)) { stop(); return; }
+      const r = card.getBoundingClientRect();
+      const vh = root.innerHeight || 0;
+      const seen = Math.max(0, Math.min(r.bottom, vh) - Math.max(r.top, 0));
+      ratio = r.height > 0 ? seen / r.height : 0;
+      paint();
+    }
+    function stop() {
+      root.removeEventListener('scroll', measure);
+      root.removeEventListener('resize', measure);
+    }
+    root.addEventListener('scroll', measure, { passive: true });
+    root.addEventListener('resize', measure, { passive: true });
+    return {
+      el: pill,
+      set(x) { shows = x; measure(); },
     };
   }
 
-  Object.assign(Shell.screens, {
-    start: startScreen,
-    numbers: numbersScreen,
-    plan: scheduleScreen('10-year plan'),
-    years: scheduleScreen('Year by year'),
-    proof: scheduleScreen('Form 1040 proof'),
-    checklist: scheduleScreen('This year'),
+  // ---- start: the questions ----------------------------------------------
+
+  function stepCard(n, title, why, ...kids) {
+    return el('section', { class: 'card step', 'aria-labelledby': 'step-' + n },
+      el('div', { class: 'step-head' }, el('span', { class: 'step-n', 'aria-hidden': 'true' }, String(n)),
+        el('h2', { id: 'step-' + n }, title)),
+      why ? el('p', { class: 'why' }, why) : null,
+      el('div', { class: 'fields' }, kids));
+  }
+
+  function startScreen(main) {
+    const core = app().core;
+    const h = prepare(S().h);
+    const acc = h.inherited[0];
+    const [me, sp] = h.people;
+    const syncs = [];
+    // Estimated figures follow the typing everywhere but in the field being typed into.
+    const sync = () => {
+      for (const s of syncs) if (document.activeElement !== s.inp) s.put();
+    };
+    const answer = (fn, flag) => { change(fn, flag); sync(); };
+    // Layout changes draw the whole page again, so the top bar catches up with readiness.
+    const redraw = () => {
+      if (!/^#\/start(\/|$)/.test(root.location.hash)) root.history.replaceState(null, '', '#/start');
+      Shell.render();
+    };
+    const tracked = (wrap, get) => {
+      const inp = inputOf(wrap);
+      syncs.push({ inp, put: () => { inp.value = Shell.moneyText(get()); } });
+      return wrap;
+    };
+
+    // Step 1.
+    const step1 = stepCard(1, 'The inherited IRA', 'From a parent or anyone other than a spouse. The whole balance must be out by December 31 of the tenth year after the death.',
+      field('Balance today', moneyInput(acc.balance, (v) => answer((x) => { x.inherited[0].balance = v; }), { label: 'Inherited balance' })),
+      field('Kind', seg([[false, 'Traditional IRA or 401(k)'], [true, 'Roth IRA']], !!acc.roth, (v) => {
+        change((x) => { const a = x.inherited[0]; a.roth = v; if (v) a.after_rbd = false; });
+        redraw();
+      }, 'Kind')));
+
+    // Step 2.
+    const years = [];
+    for (let y = 2026; y >= 2016; y--) years.push([y, String(y)]);
+    const deathSel = selectInput(years, acc.death_year === undefined ? 2025 : acc.death_year,
+      (v) => answer((x) => { x.inherited[0].death_year = +v; }), 'Year they died');
+    let step2Kids;
+    if (acc.roth) {
+      step2Kids = [field('Year they died', deathSel),
+        el('p', { class: 'note roth-note' }, 'A Roth IRA owner never has to take required withdrawals, so an inherited Roth has no yearly minimum: only the deadline counts. Qualified withdrawals are tax-free.')];
+    } else {
+      const ageLine = el('p', { class: 'note age-line', 'aria-live': 'polite' });
+      const ageField = field('Their age when they died', numInput(undefined, (a) => {
+        const year = num(S().h.inherited[0].death_year) || 2025;
+        const started = ownerStarted(year, a);
+        answer((x) => { x.inherited[0].after_rbd = started; });
+        ageLine.textContent = started
+          ? 'At that age required withdrawals had started: a minimum must come out every year.'
+          : 'At that age required withdrawals hadn\'t started: no yearly minimum, just the 10-year deadline.';
+      }, { suffix: 'years', label: 'Their age when they died' }));
+      const ageBox = el('div', { class: 'age-box', hidden: true }, ageField, ageLine);
+      const started = seg([['yes', 'Yes'], ['no', 'No'], ['unsure', 'Not sure']], acc.after_rbd === false ? 'no' : 'yes', (v) => {
+        ageBox.hidden = v !== 'unsure';
+        if (v !== 'unsure') answer((x) => { x.inherited[0].after_rbd = v === 'yes'; });
+      }, 'Had they started required withdrawals?');
+      step2Kids = [field('Year they died', deathSel),
+        el('div', { class: 'field' }, el('p', { class: 'field-label', id: 'rbd-q' }, 'Had they started required withdrawals?'), started),
+        ageBox];
+      started.setAttribute('aria-labelledby', 'rbd-q');
+      started.removeAttribute('aria-label');
+    }
+    const step2 = stepCard(2, 'Who it came from', acc.roth ? 'For an inherited Roth only the year matters: it sets the deadline.'
+      : 'This decides whether a minimum must come out every year, or only everything by the deadline.', step2Kids);
+
+    // Step 3.
+    const retireOpts = [[0, 'Already retired']];
+    for (let y = 2026; y <= 2046; y++) retireOpts.push([y, String(y)]);
+    const retireSel = selectInput(retireOpts, retireYear(me), (v) => answer((x) => {
+      const p = x.people[0];
+      if (+v === 0) { p.wages = 0; p.retire_age = 0; } else p.retire_age = +v - num(p.birth_year);
+    }), 'Planned retirement year');
+    const showRetire = () => {
+      const y = retireYear(S().h.people[0]);
+      if (!retireSel.querySelector('option[value="' + y + '"]')) retireSel.appendChild(el('option', { value: String(y) }, String(y)));
+      retireSel.value = String(y);
+    };
+    const step3 = stepCard(3, 'Work and retirement', 'The biggest lever: withdrawals in lower-income years after the last paycheck are taxed far less.',
+      field('Yearly pay now', moneyInput(me.wages, (v) => { answer((x) => setPay(x.people[0], v)); showRetire(); }, { label: 'Yearly pay' })),
+      field('Planned retirement year', retireSel));
+
+    // Step 4.
+    const spouse = el('div', { class: 'fields spouse', hidden: !h.married },
+      field('Spouse\'s age', numInput(YEAR - num(sp.birth_year), (a) => answer((x) => {
+        setAge(x.people[1], a);
+        x.ui.ages = [(x.ui.ages || [])[0], Math.round(a)];
+      }), { suffix: 'years' })),
+      field('Spouse\'s yearly pay', moneyInput(sp.wages, (v) => answer((x) => setPay(x.people[1], v)))));
+    const states = [['', 'Choose your state']].concat(Shell.STATES);
+    const step4 = stepCard(4, 'Filing and state', null,
+      field('Your age', numInput(YEAR - num(me.birth_year), (a) => {
+        answer((x) => {
+          setAge(x.people[0], a);
+          x.ui.ages = [Math.round(a), (x.ui.ages || [])[1]];
+        });
+        showRetire();
+      }, { suffix: 'years' })),
+      field('Filing status', seg([[false, 'Single'], [true, 'Married filing jointly']], !!h.married, (v) => {
+        answer((x) => { x.married = v; });
+        spouse.hidden = !v;
+      }, 'Filing status')),
+      spouse,
+      field('State you live in', selectInput(states, h.state, (v) => answer((x) => { x.state = v; }), 'State you live in')));
+
+    // Make it exact.
+    const tags = [];
+    const optional = (label, flag, tagText, control) => {
+      const tag = flag && !touchedSet(S().h.ui).has(flag) ? el('span', { class: 'est-tag' }, tagText) : null;
+      if (tag) tags.push({ flag, tag });
+      const f = field(label, control);
+      if (tag) f.querySelector('.field-label').appendChild(tag);
+      return f;
+    };
+    const typed = (flag) => {
+      for (const t of tags) if (t.flag === flag) t.tag.remove();
+    };
+    const ownField = (label, flag, get, put, opts, tagText) => optional(label, flag, tagText,
+      tracked(moneyInput(get(S().h), (v) => { answer((x) => put(x, v), flag); if (flag) typed(flag); }, opts), () => get(S().h)));
+    const age0 = YEAR - num(me.birth_year);
+    const k401Max = k401Limit(age0);
+    const hsaMax = hsaLimit(age0, !!h.married);
+    const exact = el('details', { class: 'card exact' },
+      el('summary', null, el('span', { class: 'exact-title' }, 'Make it exact (optional)'),
+        el('span', { class: 'exact-sub' }, 'Own savings, spending, Social Security, workplace plans, last year\'s return')),
+      el('p', { class: 'note' }, 'Your own accounts count as $0 until you enter them here. Entering your own pre-tax IRA or 401(k) lets the plan coordinate Roth conversions with the inherited withdrawals.'),
+      el('div', { class: 'fields' },
+        ownField('Your own pre-tax savings (401k, IRA) ', 'pretax', (x) => x.people[0].pretax, (x, v) => { x.people[0].pretax = v; }, {}, '$0 unless entered'),
+        ownField('Your own Roth ', 'roth', (x) => x.people[0].roth, (x, v) => { x.people[0].roth = v; }, {}, '$0 unless entered'),
+        ownField('Brokerage and cash ', 'brok', (x) => num(x.taxable) + num(x.cash),
+          (x, v) => { x.taxable = round(0.8 * v); x.cash = round(0.2 * v); }, {}, '$0 unless entered'),
+        ownField('Monthly take-home you spend ', 'spend', (x) => x.spend_month, (x, v) => { x.spend_month = v; }, { suffix: '/month' }, 'estimated'),
+        ownField('Social Security at full retirement age ', 'pia', (x) => x.people[0].pia, (x, v) => { x.people[0].pia = v; }, { suffix: '/month' }, 'estimated'),
+        el('div', { class: 'with-link' },
+          ownField('401(k) / 403(b) contributions per year ', 'k401', (x) => x.people[0].k401, (x, v) => { x.people[0].k401 = v; }, {}, '$0 unless entered'),
+          el('button', { type: 'button', class: 'btn link small', onclick: () => {
+            change((x) => { x.people[0].k401 = Math.min(k401Max, num(x.people[0].wages)); }, 'k401');
+            redraw();
+          } }, 'Use the 2026 maximum (' + money(k401Max) + ')')),
+        field('Governmental 457(b) contributions per year', moneyInput(me.k457, (v) => answer((x) => { x.people[0].k457 = v; })),
+          'A separate limit: up to another $24,500 for state and local employees.'),
+        el('div', { class: 'with-link' },
+          field('HSA contributions per year', moneyInput(me.hsa, (v) => answer((x) => { x.people[0].hsa = v; }))),
+          el('button', { type: 'button', class: 'btn link small', onclick: () => {
+            change((x) => { x.people[0].hsa = hsaMax; });
+            redraw();
+          } }, 'Use the 2026 maximum (' + money(hsaMax) + ')'))),
+      docsSlot());
+
+    const card = el('aside', { class: 'card answer', 'aria-live': 'polite', 'aria-label': 'Your schedule' });
+    const pill = answerPill(card);
+    main.append(
+      pill.el,
+      el('div', { class: 'page-head' },
+        topicChips('Inherited IRA \u00b7 SECURE Act 10-year rule'),
+        el('h1', null, 'Your 10-year schedule, ', el('span', { class: 'spectrum' }, 'solved year by year')),
+        el('p', { class: 'lede' }, 'Four answers. ' + brandName() + ' works out how much to take each year so the account is empty by the deadline for the least tax, around your paycheck, your retirement date and Medicare\'s two-year lookback.'),
+        el('div', { class: 'card samples' }, el('h2', null, 'See it with a sample first'),
+          el('p', { class: 'note' }, 'Hypothetical households, ' + (isTouchOnly() ? 'one tap' : 'one click')),
+          root.MVSamples.sampleCards())),
+      el('div', { class: 'split start-split' },
+        el('div', { class: 'questions' }, step1, step2, step3, step4, exact), card));
+
+    // After the first draw.
+    spouse.hidden = !S().h.married;
+    estimate(S().h);
+    core.save();
+    sync();
+    if (core.ready() && !S().rep) core.replan();
+    const repaint = () => pill.set(answerCard(card));
+    repaint();
+    return { refresh: repaint };
+  }
+
+  // The PDF-only drop box for last year's Form 1040; the importer fills it in.
+  function docsSlot() {
+    const slot = el('div', { class: 'start-docs' });
+    const Docs = root.MVDocs;
+    if (Docs && typeof Docs.dropZone === 'function') {
+      slot.appendChild(Docs.dropZone({
+        only: ['pdf'],
+        title: 'Drop last year\'s Form 1040 (PDF) to fill in the income and Medicare figures',
+        onReturn(h, year, values) {
+          const p = h.people && h.people[0];
+          if (year === 2025 && p && values && num(values.wages) > 0 && !(num(p.wages) > 0)) setPay(p, num(values.wages));
+        },
+      }));
+    }
+    return slot;
+  }
+
+  // ---- the 10-year plan ---------------------------------------------------
+
+  function tickList(items) {
+    return el('ul', { class: 'ticks' }, items.map((t) => el('li', null, icon('check'), el('span', null, t))));
+  }
+
+  function figureCard(label, value, note, cls) {
+    return el('div', { class: 'card fig-card' + (cls ? ' ' + cls : '') },
+      el('p', { class: 'figure-label' }, label), el('p', { class: 'figure' }, value), el('p', { class: 'note' }, note));
+  }
+
+  function planScreen(main) {
+    const s = S();
+    const rep = s.rep;
+    if (!rep) {
+      waiting(main, 'Solving every year\u2026');
+      return { live: true };
+    }
+    const inh = rep.inherited;
+    const h = s.h;
+    if (!inh) {
+      main.append(el('section', { class: 'card empty' }, el('h2', null, 'No inherited IRA yet'),
+        el('a', { href: '#/start', class: 'btn primary' }, 'Add it')));
+      return { live: true };
+    }
+    const rows = inh.rows || [];
+    const roth = rothOnly(h);
+    const saved = num(inh.tax_wait) - num(inh.tax);
+    const left = inh.deadline - YEAR + 1;
+    const grow = Math.max(0, num(inh.balloon) - num(inh.balance));
+    const peak = Math.max(0, ...rows.map((r) => num(r.min_left)));
+    const cmpName = roth ? 'Waiting for the deadline' : 'Minimum-only path';
+    const schedName = brandName() + ' schedule';
+    const charts = [];
+
+    // Head.
+    const [before, years, after] = planHeading(h, inh);
+    const desc = planDescription(h, inh);
+    main.append(el('div', { class: 'page-head' },
+      el('p', { class: 'eyebrow' }, 'Inherited IRA \u00b7 10-year rule'),
+      el('h1', null, before, el('span', { class: 'spectrum' }, years), after),
+      el('p', { class: 'lede' }, desc.text),
+      desc.small ? el('p', { class: 'small' }, desc.small) : null,
+      el('div', { class: 'chips' }, verifiedChip(rep), stateChip(rep),
+        el('span', { class: 'chip' }, icon('clock'), left + ' tax year' + (left === 1 ? '' : 's') + ' left, counting this one'))));
+
+    // Three figures.
+    let figs;
+    if (roth) {
+      figs = [
+        figureCard('Tax on these withdrawals', '$0', 'Qualified Roth withdrawals are tax-free, federal and state, and don\'t count toward Medicare\'s income lines.'),
+        figureCard('Tax-free growth by the deadline', signed(grow), 'Left invested until ' + inh.deadline + ', it grows to about ' + compact(inh.balloon) + ' in today\'s dollars, with no tax on the growth.'),
+        num(inh.vs_even) > 500
+          ? figureCard('Waiting beats equal tenths', signed(num(inh.vs_even)), 'More at the end than taking a tenth each year: money left in the Roth grows tax-free, money taken out grows in a taxed account.')
+          : figureCard('Empty by', 'Dec 31, ' + inh.deadline, 'Everything must be out by then. After that, its growth would be taxed in a regular account.'),
+      ];
+    } else {
+      figs = [
+        figureCard(saved > 0 ? 'Estimated tax saved' : 'Tax through the deadline', saved > 0 ? money(saved) : money(inh.tax),
+          'Federal and state through ' + inh.deadline + ', today\'s dollars: ' + money(inh.tax) + ' on this schedule vs ' + money(inh.tax_wait) + ' on the minimum-only path.'),
+        figureCard('More after every tax', signed(Math.max(0, num(inh.vs_wait))),
+          'Your money at the end of the plan, after every tax, vs. the minimum-only path.' +
+          (num(inh.vs_even) > 500 ? ' Equal tenths each year would leave ' + money(inh.vs_even) + ' less than this schedule.' : '')),
+        figureCard('The year-10 tax bomb', compact(inh.balloon),
+          'What the minimum-only path leaves for ' + inh.deadline + ', taxed up to ' + pct(inh.top_rate_wait, 0) + ' federal plus state.', 'warn-card'),
+      ];
+    }
+    main.append(el('div', { class: 'fig-cards' }, figs));
+
+    // The countdown.
+    const countdown = el('section', { class: 'card countdown', 'aria-labelledby': 'countdown-h' },
+      el('div', { class: 'card-head' },
+        el('div', null, el('h2', { id: 'countdown-h' }, '10-year countdown'),
+          el('p', { class: 'note' }, roth
+            ? 'Each year\'s withdrawal, today\'s dollars. With no yearly minimum, the deadline is the only date that counts.'
+            : 'Each year\'s withdrawal, today\'s dollars. The minimum-only path is what a brokerage\'s required-minimum figure leads to.')),
+        el('a', { href: '#/years', class: 'btn' }, 'Adjust any year')));
+    const series = [
+      { name: cmpName, color: '--c-min', values: rows.map((r) => num(r.min_take)) },
+      { name: schedName, color: '--brand', values: rows.map((r) => num(r.take)) },
+    ];
+    countdown.append(Charts.legend(series));
+    if (Charts && rows.length) {
+      const c = Charts.bars(rows.map((r) => ({ label: String(r.year), sub: yearSub(r.year, inh.deadline), hi: r.year === inh.deadline })), series, {
+        label: 'Withdrawals each year: the minimum-only path and the ' + brandName() + ' schedule',
+        tip: (i) => {
+          const r = rows[i];
+          return [el('div', { class: 'tip-head' }, String(r.year)),
+            brandName() + ': take ' + money(r.take) + ', tax ' + money(r.tax),
+            cmpName + ': take ' + money(r.min_take) + ', tax ' + money(r.min_tax),
+            el('div', { class: 'tip-muted' }, 'Left after: ' + money(r.left) + ' vs ' + money(r.min_left))];
+        },
+      });
+      charts.push(c);
+      countdown.append(c.el);
+    }
+    main.append(countdown);
+
+    // The balance and the levers.
+    const balHead = roth ? 'Tax-free compounding'
+      : !inh.after_rbd || peak > 1.05 * num(inh.balance) ? 'The growth trap' : 'The last-year balloon';
+    const balText = roth
+      ? 'Left invested, the account reaches about ' + compact(peak) + ' by ' + inh.deadline + ', all of it tax-free. Each dollar taken out early stops growing tax-free.'
+      : !inh.after_rbd
+        ? 'With no yearly minimum, waiting for the deadline leaves the account growing untouched: it reaches about ' + compact(peak) + ', and all ' + compact(inh.balloon) + ' must come out in ' + inh.deadline + '.'
+        : peak > 1.05 * num(inh.balance)
+          ? 'Taking only the minimum, the account keeps growing faster than the minimums drain it: it peaks around ' + compact(peak) + ' before the deadline forces ' + compact(inh.balloon) + ' out in one year.'
+          : 'Here the minimums roughly keep pace with growth, but the last year still holds ' + compact(inh.balloon) + ': one year\'s income on top of everything else.';
+    const balance = el('section', { class: 'card balance-card', 'aria-labelledby': 'balance-h' },
+      el('h2', { id: 'balance-h' }, balHead), el('p', null, balText));
+    if (Charts && rows.length) {
+      const c = Charts.bars(rows.map((r) => ({ label: '\'' + String(r.year).slice(2), hi: r.year === inh.deadline })), [
+        { name: roth ? 'Left invested in the inherited Roth' : 'Left in the account, minimum-only path', color: '--c-min', values: rows.map((r) => num(r.min_left)) },
+      ], {
+        height: 170,
+        label: roth ? 'Inherited Roth IRA balance at each year end, left invested until the deadline, today\'s dollars'
+          : 'Inherited IRA balance at each year end on the minimum-only path, today\'s dollars',
+      });
+      charts.push(c);
+      balance.append(c.el);
+    }
+    balance.append(el('p', { class: 'small' }, 'Year-end balance ' + (roth ? 'left invested' : 'on the minimum-only path') +
+      ', today\'s dollars. Assumes ' + pct(num((h.assume || {}).ret)) + ' a year before inflation, the same as every other account.'));
+
+    const own = hasOwnPretax(h);
+    const uses = roth
+      ? ['Qualified withdrawals are tax-free, so the schedule leaves the money invested as long as the rules allow.',
+        'Money comes out early only when spending needs it and nothing else can pay for it.',
+        'Roth withdrawals don\'t count in Medicare\'s income lines or the marketplace subsidy lines.']
+        .concat(own ? ['Your own Roth conversions are planned year by year around your income.'] : [])
+      : [num(inh.offsets) > 0
+        ? 'Workplace plans and the HSA offset ' + money(inh.offsets) + ' of tax inside the window: every dollar deferred cancels a dollar withdrawn.'
+        : 'Workplace-plan and HSA contributions while working offset withdrawals dollar for dollar (add them under Make it exact).',
+      'Lower-income years after the last paycheck carry more of the withdrawals.',
+      'Medicare\'s income lines two years ahead, the 3.8% surtax line and marketplace subsidy lines are watched year by year.']
+        .concat(own ? ['Your own Roth conversions are planned around it, so the two never pile into the same year.'] : []);
+    const levers = el('section', { class: 'card levers', 'aria-labelledby': 'levers-h' },
+      el('h2', { id: 'levers-h' }, 'What this schedule uses'), tickList(uses));
+    main.append(el('div', { class: 'pair' }, balance, levers));
+
+    // This year.
+    const r0 = rows[0];
+    const thisYear = el('section', { class: 'card this-year', 'aria-labelledby': 'this-year-h' },
+      el('div', { class: 'card-head' }, el('h2', { id: 'this-year-h' }, 'This year (' + (r0 ? r0.year : YEAR) + ')'),
+        el('a', { href: '#/checklist', class: 'btn' }, 'Open the checklist')));
+    const take0 = r0 ? num(r0.take) : 0;
+    const req0 = r0 ? num(r0.required) : 0;
+    if (take0 >= 1) {
+      thisYear.append(el('p', null, el('strong', null, 'Take ' + Shell.fromInherited((rep.years || [])[0], take0) + ' by December 31.'),
+        req0 > 0 && req0 >= take0 - 1 ? ' That is the required minimum.'
+          : req0 > 0 ? ' That includes the ' + money(req0) + ' required minimum.'
+            : roth ? ' Qualified Roth withdrawals are tax-free.' : ''));
+    } else {
+      thisYear.append(el('p', null, el('strong', null, 'Nothing has to come out this year.'),
+        roth ? ' Leave it invested: it keeps growing tax-free.' : ' The schedule waits for years when withdrawals are taxed less.'));
+    }
+    const conv = num(rep.action && rep.action.convert);
+    if (conv > 500) thisYear.append(el('p', null, 'The schedule also converts ' + money(conv) + ' of your own pre-tax IRA to Roth this year, planned in the same tax picture.'));
+    if (rep.notes && rep.notes[0]) thisYear.append(el('p', { class: 'small' }, rep.notes[0]));
+    main.append(thisYear);
+
+    return { live: true, destroy: () => { for (const c of charts) c.destroy(); } };
+  }
+
+  // ---- year by year -------------------------------------------------------
+
+  // The chosen year: an index into the rows, kept for the page's lifetime.
+  let chosen = 0;
+
+  function yearsScreen(main) {
+    const s = S();
+    const rep = s.rep;
+    if (!rep || !rep.inherited) {
+      waiting(main, 'Solving every year\u2026');
+      return { live: true };
+    }
+    const inh = rep.inherited;
+    const rows = inh.rows || [];
+    const roth = rothOnly(s.h);
+    if (chosen >= rows.length) chosen = 0;
+    let timer = 0;
+    let ask = 0;
+    let alive = true;
+
+    main.append(el('div', { class: 'page-head' },
+      el('p', { class: 'eyebrow' }, 'Year by year'),
+      el('h1', null, 'Every year\'s ', el('span', { class: 'spectrum' }, 'ceiling'), ', and what moving it does'),
+      el('p', { class: 'lede' }, 'Slide any year\'s withdrawal and ' + brandName() + ' re-runs every later year both ways through the line-by-line simulator.')));
+    const chips = el('div', { class: 'year-chips', role: 'group', 'aria-label': 'Year' });
+    const panel = el('section', { class: 'card year-panel', 'aria-live': 'off' });
+    main.append(chips, panel);
+
+    function choose(i, scroll) {
+      chosen = i;
+      paintChips();
+      paintPanel();
+      if (scroll) root.scrollTo({ top: 0, behavior: 'smooth' });
+    }
+
+    function paintChips() {
+      const hadFocus = chips.contains(document.activeElement);
+      chips.replaceChildren(...rows.map((r, i) => el('button', { type: 'button', class: 'year-chip', 'aria-pressed': String(i === chosen),
+        onclick: () => choose(i) }, String(r.year))));
+      Shell.showPicked(chips);
+      if (hadFocus) { const b = chips.querySelector('[aria-pressed="true"]'); if (b) b.focus({ preventScroll: true }); }
+    }
+
+    function paintPanel() {
+      clearTimeout(timer);
+      ask++;
+      panel.replaceChildren();
+      const r = rows[chosen];
+      if (!r) { panel.append(el('p', null, 'No year of the window is left to plan.')); return; }
+      const lo = Math.round(num(r.required));
+      const hi = Math.round(num(r.take) + num(r.left));
+      const max = Math.max(lo + 1, hi);
+      const work = num(r.wages) > 0 ? ', working (' + money(r.wages) + ' pay)' : ', retired';
+      const value = el('strong', { class: 'readout-value' }, money(r.take));
+      const slider = el('input', { type: 'range', min: String(lo), max: String(max), step: String(sliderStep(lo, hi)),
+        'aria-label': 'Withdrawal in ' + r.year, class: 'take-slider' });
+      slider.value = String(Math.round(num(r.take)));
+      slider.setAttribute('aria-valuetext', money(+slider.value));
+      const banner = el('div', { class: 'banner whatif', hidden: true, role: 'status' });
+      const onMove = () => {
+        const v = +slider.value;
+        value.textContent = money(v);
+        slider.setAttribute('aria-valuetext', money(v));
+        clearTimeout(timer);
+        timer = setTimeout(() => whatIf(r, v, banner), 420);
+      };
+      slider.addEventListener('input', onMove);
+      const track = el('div', { class: 'slider-box' }, slider);
+      const ceilings = roth ? [] : (r.ceilings || []);
+      if (ceilings.length) {
+        const marks = el('div', { class: 'marks' });
+        for (const c of ceilings) {
+          const b = el('button', { type: 'button', class: 'mark-btn k-' + c.kind, title: c.label + ': take up to ' + money(c.take) },
+            markText(c.label));
+          b.style.left = (100 * markAt(num(c.take), lo, hi)) + '%';
+          b.addEventListener('click', () => { slider.value = String(Math.round(num(c.take))); onMove(); });
+          marks.appendChild(b);
+        }
+        track.appendChild(marks);
+      }
+      const note = roth
+        ? 'A qualified Roth withdrawal isn\'t taxed, so no tax bracket or Medicare line applies to it: taking more earlier only stops its tax-free growth.'
+        : ceilings.length
+          ? 'The marks are the lines this year\'s withdrawal can be filled up to: the tops of the tax brackets, Medicare\'s income tier for two years later, the 3.8% surtax line and the marketplace subsidy line. Choose one to try it.'
+          : 'No tax bracket top, Medicare income tier or surtax line falls inside this year\'s range, so there are no marks: each extra dollar here costs about the same.';
+      panel.append(
+        el('div', { class: 'card-head' },
+          el('div', null, el('h2', null, r.year + ': how much to take'),
+            el('p', { class: 'note' }, 'Age ' + r.age + work + '. Required this year: ' + money(r.required) + '. Available: ' + money(hi) + '.')),
+          el('button', { type: 'button', class: 'btn', onclick: () => { S().proofYear = r.year; Shell.go('proof'); } },
+            icon('proof'), r.year + ' Form 1040')),
+        el('p', { class: 'readout' }, el('span', null, 'Withdrawal'), value,
+          el('span', { class: 'note' }, 'the schedule says ' + money(r.take) + ' \u00b7 bracket ' + pct(r.rate, 0))),
+        track,
+        el('p', { class: 'note' }, note),
+        banner);
+    }
+
+    async function whatIf(r, v, banner) {
+      const first = (rep.years && rep.years[0] && rep.years[0].year) || YEAR;
+      const t = r.year - first;
+      const delta = v - Math.max(planInh(rep.plan, t), num(r.required));
+      const mine = ++ask;
+      if (Math.abs(v - num(r.take)) < 300) { banner.hidden = true; return; }
+      banner.className = 'banner whatif';
+      banner.replaceChildren(el('span', { class: 'spinner', 'aria-hidden': 'true' }), el('div', { class: 'banner-text' }, 'Running every later year both ways\u2026'));
+      banner.hidden = false;
+      try {
+        const ans = await app().lanes.whatif(app().core.input(), rep.plan, r.year, delta, 'inh');
+        if (!alive || mine !== ask) return;
+        const w = whatIfSentence(v, r.year, num(r.take), ans);
+        banner.className = 'banner whatif ' + (w.better ? 'banner-good' : 'banner-warn');
+        banner.replaceChildren(icon(w.better ? 'ok' : 'warn'), el('div', { class: 'banner-text' }, el('strong', null, w.lead), w.rest));
+      } catch (e) {
+        // A superseded question is answered by the newer one; any other failure hides the banner.
+        if (root.MVLanesKit && root.MVLanesKit.isSuperseded(e)) return;
+        if (mine === ask) banner.hidden = true;
+      }
+    }
+
+    // The whole window.
+    const head = ['Year', 'Age', 'Pay', 'Required', brandName(), 'Left', 'Tax', 'Bracket', 'Minimum-only', 'Its tax'];
+    const table = el('table', { class: 'years-table window-table' },
+      el('thead', null, el('tr', null, head.map((t) => el('th', { scope: 'col' }, t)))),
+      el('tbody', null, rows.map((r, i) => {
+        const tr = el('tr', { class: 'pick-row' },
+          el('th', { scope: 'row' }, el('button', { type: 'button', class: 'row-btn', 'aria-label': r.year + ': show this year' }, String(r.year))),
+          el('td', null, String(r.age)), el('td', null, money(r.wages)), el('td', null, money(r.required)), el('td', null, money(r.take)),
+          el('td', null, money(r.left)), el('td', null, money(r.tax)), el('td', null, pct(r.rate, 0)),
+          el('td', null, money(r.min_take)), el('td', null, money(r.min_tax)));
+        tr.addEventListener('click', () => choose(i, true));
+        return tr;
+      })));
+    main.append(el('section', { class: 'card', 'aria-labelledby': 'window-h' }, el('h2', { id: 'window-h' }, 'The whole window'),
+      el('div', { class: 'table-scroll' }, table)));
+
+    paintChips();
+    paintPanel();
+    return { live: true, destroy: () => { alive = false; clearTimeout(timer); } };
+  }
+
+  // ---- this year's checklist ---------------------------------------------
+
+  function doneKey() {
+    return 'mv-done-' + brand().id;
+  }
+
+  function readDone() {
+    try {
+      const v = JSON.parse(app().core.store.raw(doneKey()) || '{}');
+      return v && typeof v === 'object' && !Array.isArray(v) ? v : {};
+    } catch (e) {
+      return {};
+    }
+  }
+
+  /** A numbered step that can be ticked off on this device. */
+  function task(n, title, body) {
+    const key = YEAR + ':' + title;
+    const stored = readDone();
+    // A refused write is ignored: the tick then lasts until the next draw.
+    let done = stored[key] === 1;
+    const btn = el('button', { type: 'button', class: 'task-btn' });
+    const box = el('section', { class: 'card task' }, btn,
+      el('div', { class: 'task-body' }, el('h2', { class: 'task-title' }, title), body));
+    const paint = () => {
+      btn.replaceChildren(done ? icon('ok') : el('span', { class: 'task-n' }, String(n)));
+      btn.setAttribute('aria-pressed', String(done));
+      btn.setAttribute('aria-label', done ? 'Done (select again to undo): ' + title : 'Mark as done: ' + title);
+      box.classList.toggle('done', done);
+    };
+    btn.addEventListener('click', () => {
+      done = !done;
+      const map = readDone();
+      if (done) map[key] = 1;
+      else delete map[key];
+      app().core.store.put(doneKey(), JSON.stringify(map));
+      paint();
+    });
+    paint();
+    return box;
+  }
+
+  function checklistScreen(main) {
+    const s = S();
+    const rep = s.rep;
+    if (!rep || !rep.inherited) {
+      waiting(main);
+      return { live: true };
+    }
+    const h = s.h;
+    const inh = rep.inherited;
+    const rows = inh.rows || [];
+    const y0 = rows[0] || {};
+    const next = rows[1];
+    const year = y0.year || YEAR;
+    const take = num(y0.take);
+    const hb = rep.harbor || {};
+    const needAmt = Math.max(0, num(hb.still_needed));
+    const roth = rothOnly(h);
+    const several = Shell.inhAccounts((rep.years || [])[0]).length > 1;
+    const me = (h.people || [])[0] || {};
+    const age = YEAR - num(me.birth_year);
+    const steps = [];
+    const add = (title, ...body) => steps.push([title, body]);
+
+    main.append(el('div', { class: 'page-head' },
+      el('p', { class: 'eyebrow' }, 'This year \u00b7 ' + year),
+      el('h1', null, 'Do it right, ', el('span', { class: 'spectrum' }, 'before December 31')),
+      el('p', { class: 'lede' }, 'The schedule only pays if each year is carried out. Here is exactly what to do this year.')));
+
+    // The inherited withdrawal.
+    if (take >= 1) {
+      const req = num(y0.required);
+      const kind = (roth ? 'Roth IRA' : 'IRA') + (several ? 's' : '');
+      const which = roth
+        ? ' No yearly minimum applies to an inherited Roth IRA, and qualified withdrawals are tax-free: this amount is what spending needs from it this year.'
+        : req > 0 ? (take - req < 1 ? ' All of it is the required minimum' : ' ' + money(req) + ' of it is the required minimum') +
+          '; missing a required minimum costs a 25% excise tax (10% if corrected quickly).'
+          : h.inherited && h.inherited[0] && h.inherited[0].after_rbd
+            ? ' No minimum is due this year; the yearly minimums start next year. This amount is the plan\'s choice for the least tax.'
+            : ' No yearly minimum applies here (the owner died before required withdrawals began): only the deadline counts, so this amount is the plan\'s choice for the least tax.';
+      add('Take ' + money(take) + ' from the inherited ' + kind + ' by December 31, ' + year,
+        el('p', { class: 'big-amount' }, money(take)),
+        Shell.inhBreakdown((rep.years || [])[0]),
+        el('p', null, (several
+          ? 'Ask the custodian of each inherited IRA for its distribution (the accounts titled as inherited, not your own IRA).'
+          : 'Ask the custodian for a distribution from the inherited IRA (the account titled as inherited, not your own IRA).') + which));
+    } else if (roth) {
+      add('Leave the inherited Roth IRA invested in ' + year, el('p', null, 'No withdrawal is due this year: an inherited Roth has no yearly minimum, and qualified withdrawals are tax-free whenever they come out. The schedule leaves it growing tax-free until the deadline, December 31, ' + inh.deadline + '.'));
+    } else {
+      add('Nothing to take from the inherited IRA in ' + year, el('p', null, 'No minimum is due this year, and the schedule waits for years when withdrawals are taxed less. Everything must be out by December 31, ' + inh.deadline + '.'));
+    }
+
+    // Own conversion.
+    const conv = num(rep.action && rep.action.convert);
+    if (conv > 500) {
+      add('Convert ' + money(conv) + ' of your own IRA to Roth', el('p', null, (roth
+        ? 'Your own conversion is planned around this year\'s income; the inherited Roth\'s withdrawals are tax-free and don\'t add to it.'
+        : 'The schedule plans this year\'s inherited withdrawal and your own Roth conversion together, so the two never land in the same bracket by accident.') +
+        ' The conversion is part of every number shown; ask your IRA custodian to convert it before December 31, with no tax withheld from the conversion itself.'));
+    }
+
+    // This year's tax.
+    if (roth) {
+      if (take >= 1) {
+        add('No tax to withhold from the Roth withdrawal', el('p', null, 'Qualified Roth withdrawals aren\'t taxed, so ask the custodian for no withholding on this one.' +
+          (!hb.no_penalty && needAmt >= 1 ? ' This year\'s other income still needs ' + money(needAmt) + ' paid in: through paycheck withholding (Form W-4) or estimated payments.' : '')));
+      }
+    } else if (hb.no_penalty) {
+      add(take >= 1 ? 'Have the tax withheld from the withdrawal itself' : 'This year\'s tax',
+        el('p', null, 'What has been paid covers this year\'s federal tax (' + money(hb.tax) + ') closely enough that no underpayment penalty applies.'));
+    } else {
+      const w = withholding(needAmt, take);
+      const es = estSchedule(hb, new Date());
+      add(take >= 1 ? 'Have the tax withheld from the withdrawal itself' : 'This year\'s tax',
+        el('p', null, 'This year\'s federal tax is about ' + money(hb.tax) + '. To owe no penalty, ' + money(hb.required) + ' must be paid in during the year: ' + (hb.rule || '') + '.' +
+          (num(hb.paid) > 0 ? ' With ' + money(hb.paid) + ' already withheld or paid, ' + money(needAmt) + ' is still to go.' : '')),
+        el('p', { class: 'instruction' }, el('strong', null, w.lead), w.rest),
+        num(me.wages) > 0 && !(num(h.prior && h.prior.paid) > 0)
+          ? el('p', { class: 'small' }, 'Tax already withheld from pay this year counts toward this. Enter it in Numbers as "Federal tax already paid or withheld" and this amount drops.')
+          : null,
+        el('p', { class: 'small' }, es.passed
+          ? 'Or pay estimated tax (Form 1040-ES / IRS Direct Pay). ' + es.passed + ': a payment now still counts, with a small charge for the days late that withholding avoids. Most states have their own withholding line on the request.'
+          : 'Or pay it as four estimated payments (Form 1040-ES / IRS Direct Pay). Most states have their own withholding line on the request.'));
+    }
+
+    // Workplace offsets.
+    if (num(me.wages) > 0) {
+      const limit = k401Limit(age);
+      if (!(num(me.k401) > 0) && !(num(me.k457) > 0) && !(num(me.hsa) > 0)) {
+        add('A workplace offset, if you have one', el('p', null, 'Contributing to a 401(k)/403(b) at work lowers this year\'s tax dollar for dollar while the inherited IRA is being emptied. The 2026 maximum at your age is ' +
+          money(limit) + (roth ? '' : ', and every dollar deferred cancels a dollar withdrawn') + '. Enter it under Numbers and the schedule counts it.'));
+      } else {
+        const cu = rothCatchUp(me);
+        add('Keep the workplace offsets going', el('p', null, 'Contribute ' + money(num(me.k401)) + ' to the 401(k)/403(b)' +
+          (num(me.k457) > 0 ? ', ' + money(num(me.k457)) + ' to the 457(b)' : '') +
+          (num(me.hsa) > 0 ? ' and ' + money(num(me.hsa)) + ' to the HSA' : '') + ' this year.' +
+          (num(inh.offsets) > 0 ? ' Inside the window these contributions offset ' + money(inh.offsets) + ' of tax.' : '') +
+          ' The 2026 maximum at your age is ' + money(limit) + ' for the 401(k)/403(b), plus a separate 457(b) limit for government employees.' +
+          (cu > 0 ? ' With pay over $150,000, the ' + money(cu) + ' catch-up part goes in as Roth: it doesn\'t lower the tax, and it grows tax-free.' : '')));
+      }
+    }
+
+    // Medicare.
+    const act = rep.action || {};
+    if (act.medicare_on) {
+      const tier = Math.round(num(act.medicare_tier));
+      add('Medicare, two years out', el('p', null, 'This year\'s income sets ' + (YEAR + 2) + ' Medicare premiums (' +
+        (tier > 0 ? 'surcharge tier ' + tier + ' of 5' : 'no surcharge on this plan') +
+        '). If work stops or income drops, Form SSA-44 asks Medicare to use the lower income.'));
+    }
+
+    // Next year.
+    if (next) {
+      add('Next year (' + next.year + ')', el('p', null, num(next.take) >= 1
+        ? 'Plan to take ' + money(next.take) + (num(next.required) > 0 ? ', including about ' + money(next.required) + ' required' : '') +
+          '. ' + brandName() + ' re-checks it each year as pay, markets and the law change.'
+        : 'Nothing has to come out in ' + next.year + ' either' + (roth ? ': it keeps growing tax-free' : '') +
+          '. ' + brandName() + ' re-checks it each year as pay, markets and the law change.'));
+    }
+
+    // The preparer's brief.
+    add('Hand it to your CPA', el('p', null, 'The 10-Year Inherited IRA Execution Schedule & CPA Brief: the schedule, this year\'s instructions and the rules behind them.'),
+      el('button', { type: 'button', class: 'btn primary', onclick: downloadSchedule }, icon('down'), 'Download the CPA brief (PDF)'));
+
+    main.append(el('div', { class: 'tasks' }, steps.map(([title, body], i) => task(i + 1, title, body))));
+    return { live: true };
+  }
+
+  // ---- the handout --------------------------------------------------------
+
+  /** Saves the schedule and brief; does nothing before there is an inherited report. */
+  function downloadSchedule() {
+    const s = S();
+    const rep = s.rep;
+    if (!rep || !rep.inherited) return null;
+    const bytes = handout(rep, s.h, { brand: brand() });
+    return Shell.download(handoutName(rep), bytes, 'application/pdf');
+  }
+
+  // ---- interim numbers and proof screens ---------------------------------
+
+  // Until the numbers and proof screens are registered by their own modules,
+  // these keep the routes working with the figures a plan needs.
+  function interimNumbers(main) {
+    const h = prepare(S().h);
+    const acc = h.inherited[0];
+    const states = [['', 'Choose your state']].concat(Shell.STATES);
+    main.append(el('div', { class: 'page-head' }, el('h1', null, 'Your numbers')),
+      el('section', { class: 'card', id: 'inherited' }, el('div', { class: 'fields' },
+        field('Balance today', moneyInput(acc.balance, (v) => change((x) => { x.inherited[0].balance = v; }), { label: 'Inherited balance' })),
+        field('State you live in', selectInput(states, h.state, (v) => change((x) => { x.state = v; }), 'State you live in')),
+        field('Monthly take-home you spend', moneyInput(h.spend_month, (v) => change((x) => { x.spend_month = v; }, 'spend'), { suffix: '/month', label: 'Monthly spending' })))));
+    return {};
+  }
+
+  function interimProof(main) {
+    const rep = S().rep;
+    if (!rep) { waiting(main); return { live: true }; }
+    main.append(el('div', { class: 'page-head' }, el('h1', null, 'Form 1040 proof'),
+      el('div', { class: 'chips' }, verifiedChip(rep), stateChip(rep))));
+    return { live: true };
+  }
+
+  Object.assign(Shell.screens, { start: startScreen, plan: planScreen, years: yearsScreen, checklist: checklistScreen });
+  if (typeof Shell.screens.numbers !== 'function') Shell.screens.numbers = interimNumbers;
+  if (typeof Shell.screens.proof !== 'function') Shell.screens.proof = interimProof;
+  Shell.actions.schedule = downloadSchedule;
+  // Stored households from before these estimates get them cleaned once.
+  Shell.hooks.beforeStart.push((h) => {
+    const ui = h && h.ui;
+    if (!h || !Array.isArray(h.people) || !h.people.length || !Array.isArray(h.inherited) || !h.inherited.length) return;
+    if (ui && (ui.sample || ui.from_sample)) return;
+    estimate(h);
+    if (root.MVApp && root.MVApp.core) root.MVApp.core.save();
   });
+
+  const MVLegatia = Object.assign({}, pure, { task, downloadSchedule, change });
+  root.MVLegatia = MVLegatia;
+  if (typeof module !== 'undefined' && module.exports) module.exports = MVLegatia;
 })(typeof globalThis !== 'undefined' ? globalThis : this);
