@@ -219,15 +219,31 @@ TEST(Forms, NoNullOverOddHouseholds) {
     h.giving = 200000;
     odd.push_back(h);
   }
+  // Plans at the edges: enormous draws, targets and unwinds, every guard code
+  // (and some that are none), all switches on.
+  sim::Plan wild;
+  wild.claim = {744, 840};
+  wild.keep = -5;
+  wild.harvest = true;
+  wild.keep_advisor = true;
+  for (uint32_t t = 0; t < 60; ++t) {
+    wild.draw.push_back(t % 2 ? 1e300 : 1e6);
+    wild.inh.push_back(t % 3 ? 1e300 : 0);
+    wild.unwind.push_back(1e300);
+    wild.guard.push_back(t % 13);
+  }
   for (size_t n = 0; n < odd.size(); ++n) {
     const model::Household h = cleaned(odd[n]);
     sim::Sim s(h);
-    for (sim::Who who : {sim::Who::Both, sim::Who::A, sim::Who::B}) {
-      for (int t = 0; t < s.years; ++t) {
-        std::string err;
-        const std::string text = sim::forms_answer(h, nullptr, s.start_year + t, who, &err).dump();
-        if (!err.empty()) break;  // past this scenario's last year
-        ASSERT_EQ(text.find("null"), std::string::npos) << "household " << n << " year " << t << ": " << text;
+    const sim::Plan* plans[] = {nullptr, &wild};
+    for (const sim::Plan* plan : plans) {
+      for (sim::Who who : {sim::Who::Both, sim::Who::A, sim::Who::B}) {
+        for (int t = 0; t < s.years; ++t) {
+          std::string err;
+          const std::string text = sim::forms_answer(h, plan, s.start_year + t, who, &err).dump();
+          if (!err.empty()) break;  // past this scenario's last year
+          ASSERT_EQ(text.find("null"), std::string::npos) << "household " << n << " year " << t << ": " << text;
+        }
       }
     }
   }
