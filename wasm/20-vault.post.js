@@ -1,8 +1,8 @@
 // The sealing module's face on the engine image: vault_seal(plain, pass, salt,
 // nonce), vault_open(file, pass) and vault_forget(), each answering the JSON
 // text of the module. Texts are passed as UTF-8 (a lone UTF-16 surrogate
-// becomes U+FFFD, as TextEncoder writes it); `salt` and `nonce` are byte
-// arrays. The key cache lives as long as this module instance. Copies of the
+// becomes U+FFFD, as TextEncoder writes it); `salt` and `nonce` are bytes
+// (a Uint8Array, any other typed array or ArrayBuffer, or an array of numbers). The key cache lives as long as this module instance. Copies of the
 // passphrase and of the texts in the image's memory are zeroed before release.
 (function () {
   var cache = 0;
@@ -32,7 +32,10 @@
 
   function putBytes(b) {
     if (b === undefined || b === null) return put(new Uint8Array(0));
-    return put(b instanceof Uint8Array ? b : Uint8Array.from(b));
+    if (b instanceof Uint8Array) return put(b);
+    if (b instanceof ArrayBuffer) return put(new Uint8Array(b));
+    if (ArrayBuffer.isView(b)) return put(new Uint8Array(b.buffer, b.byteOffset, b.byteLength));
+    return put(Uint8Array.from(b));
   }
 
   function release(block) {

@@ -74,6 +74,12 @@ test('the image counts passphrase characters, not UTF-16 units, and answers the 
     '{"error":"This isn\'t an encrypted plan file.","ok":false}');
   assert.strictEqual(mod.vault_forget(), '{"ok":true}');
 
+  // Salt and nonce arrive as the lanes pass them: typed arrays, buffers or plain arrays.
+  const forms = [[salt.buffer, nonce.buffer], [Array.from(salt), Array.from(nonce)], [Buffer.from(salt), nonce]];
+  const files = forms.map(([s, n]) => JSON.parse(mod.vault_seal('same', 'long enough', s, n)).file);
+  assert.ok(files[0].startsWith('MOVARA-1\n'));
+  assert.deepStrictEqual(new Set(files).size, 1, 'the same bytes give the same file');
+
   // Eight accented letters seal; the plaintext comes back unchanged, NUL included.
   const plain = 'a\u0000b \u00e9';
   const sealed = JSON.parse(mod.vault_seal(plain, '\u00e9'.repeat(8), salt, nonce));
