@@ -73,13 +73,11 @@ Strategy strategy(sim::Sim& sim, std::string key, std::string name, const Plan& 
 
 json::Node strategy_json(const Strategy& s) {
   const size_t n = s.years.size();
-  std::vector<double> year(n), age(n), pretax(n), roth(n), taxable(n), cash(n), taxes(n), medicare(n),
+  std::vector<double> pretax(n), roth(n), taxable(n), cash(n), taxes(n), medicare(n),
       convert(n), magi(n), income(n), shortfall(n);
   for (size_t i = 0; i < n; ++i) {
     const YearOut& y = s.years[i];
     const double x = y.idx;
-    year[i] = y.year;
-    age[i] = y.age[0];
     pretax[i] = y.end_pretax / x;
     roth[i] = y.end_roth / x;
     taxable[i] = y.end_taxable / x;

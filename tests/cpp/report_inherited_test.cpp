@@ -296,6 +296,20 @@ TEST(InheritedReport, RowsAndTotalsFollowTheRuns) {
     for (size_t i = 1; i < row.ceilings.size(); ++i) EXPECT_LE(row.ceilings[i - 1].take, row.ceilings[i].take);
   // Retired: no workplace contributions to offset.
   EXPECT_EQ(r.offsets, 0);
+
+  const json::Node n = report::inherited_json(r);
+  const char* const top_keys[] = {"balance", "deadline", "after_rbd", "rows", "value", "wait_value",
+                                  "even_value", "vs_wait", "vs_even", "tax", "tax_wait", "tax_even",
+                                  "top_rate_wait", "balloon", "peak", "offsets"};
+  EXPECT_EQ(n.size(), std::size(top_keys));
+  for (const char* k : top_keys) EXPECT_NE(n[k].kind(), json::Node::Kind::Null) << k;
+  const char* const row_keys[] = {"year", "age", "required", "take", "left", "wages", "tax", "magi", "rate",
+                                  "min_take", "min_left", "min_tax", "deferrals", "ceilings"};
+  const json::Node& row = n["rows"].at(0);
+  EXPECT_EQ(row.size(), std::size(row_keys));
+  for (const char* k : row_keys) EXPECT_NE(row[k].kind(), json::Node::Kind::Null) << k;
+  EXPECT_EQ(row["year"].dump(), "2026");
+  EXPECT_EQ(row["age"].dump(), "60");
 }
 
 TEST(InheritedReport, OffsetsCountOnlyWorkplaceContributions) {
