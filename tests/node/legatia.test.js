@@ -1,0 +1,387 @@
+'use strict';
+// The Tenrow screens' pure parts: the optional-figures estimate, the owner's
+// required beginning age, ages and retirement years, the estimated-tax due
+// dates, the W-4R withholding rule, the plan texts, and the handout read back
+// through qpdf and pdftotext.
+
+const test = require('node:test');
+const assert = require('node:assert/strict');
+const fs = require('node:fs');
+const os = require('node:os');
+const path = require('node:path');
+const { spawnSync } = require('node:child_process');
+
+const Core = require('../../app/assets/core.js');
+const L = require('../../app/assets/legatia.js');
+const { report } = require('./legatia_report.js');
+
+const ROOT = path.resolve(__dirname, '../..');
+
+function household(extra, first) {
+  const h = Core.blank();
+  h.married = false;
+  h.state = 'VA';
+  h.inherited = [{ owner: 0, balance: 600000, death_year: 2024, after_rbd: true, roth: false, label: 'Father\'s IRA' }];
+  h.people[0] = Core.person(55, first || {});
+  h.ui = { ages: [55, 61] };
+  return Object.assign(h, extra || {});
+}
+
+test('the estimate', async (t) => {
+  await t.test('pay of 120,000 at 55 gives a benefit of 3,200 and spending built on it', () => {
+    const h = L.estimate(household({}, { wages: 120000 }));
+    const p = h.people[0];
+    assert.equal(p.pia, 3200); // 1,200 + 120,000 / 60
+    // (0.035 × 600,000 + 0.6 × 12 × 3,200) / 12 = 3,670 → 3,700
+    assert.equal(h.spend_month, 3700);
+    assert.deepEqual([p.pretax, p.roth, p.k401, h.taxable, h.cash], [0, 0, 0, 0, 0]);
+    assert.equal(h.ui.est.pia, 3200);
+    assert.equal(h.ui.est.spend, 3700);
+  });
+
+  await t.test('spending never goes under 2,500, and a household without pay gets 1,800 a month', () => {
+    const h = L.estimate(household({ inherited: [{ balance: 1000, death_year: 2025 }] }));
+    assert.equal(h.people[0].pia, 1800);
+    assert.equal(h.spend_month, 2500);
+  });
+
+  await t.test('the benefit estimate is capped at 4,100', () => {
+    assert.equal(L.estimate(household({}, { wages: 400000 })).people[0].pia, 4100);
+  });
+
+  await t.test('a typed figure is never replaced by later pay changes', () => {
+    const h = household({}, { wages: 100000 });
+    L.estimate(h);
+    h.people[0].roth = 50000;
+    L.markTouched(h, 'roth');
+    L.estimate(h);
+    h.people[0].wages = 180000;
+    L.estimate(h);
+    assert.equal(h.people[0].roth, 50000);
+    assert.deepEqual(h.ui.touched, ['roth']);
+  });
+
+  await t.test('a typed benefit or spending figure stays, and spending follows the typed benefit', () => {
+    const h = L.estimate(household({}, { wages: 120000 }));
+    h.people[0].pia = 2000;
+    L.markTouched(h, 'pia');
+    h.people[0].wages = 60000;
+    L.estimate(h);
+    assert.equal(h.people[0].pia, 2000);
+    // (21,000 + 0.6 × 12 × 2,000) / 12 = 2,950 → 3,000
+    assert.equal(h.spend_month, 3000);
+    h.spend_month = 9000;
+    L.markTouched(h, 'spend');
+    L.estimate(h);
+    assert.equal(h.spend_month, 9000);
+  });
+
+  await t.test('a figure changed elsewhere differs from the last estimate and is kept', () => {
+    const h = L.estimate(household({}, { wages: 120000 }));
+    h.people[0].pia = 2750; // typed on the numbers screen: no flag, but not the estimate's value
+    h.people[0].pretax = 400000;
+    h.taxable = 250000;
+    L.estimate(h);
+    assert.equal(h.people[0].pia, 2750);
+    assert.equal(h.people[0].pretax, 400000);
+    assert.equal(h.taxable, 250000);
+  });
+
+  await t.test('figures stored with the former estimates count as never typed', () => {
+    // Pay 100,000 at 55: pre-tax 100,000 × clamp(4.5, 1, 6) = 450,000; Roth 40,000;
+    // brokerage 150,000; cash 30,000; 401(k) 12,000.
+    const h = household({ taxable: 150000, cash: 30000 }, { wages: 100000, pretax: 450000, roth: 40000, k401: 12000 });
+    L.estimate(h);
+    const p = h.people[0];
+    assert.deepEqual([p.pretax, p.roth, p.k401, h.taxable, h.cash], [0, 0, 0, 0, 0]);
+  });
+
+  await t.test('brokerage and cash are cleared only together', () => {
+    const h = household({ taxable: 150000, cash: 12345 }, { wages: 100000 });
+    L.estimate(h);
+    assert.deepEqual([h.taxable, h.cash], [150000, 12345]);
+  });
+
+  await t.test('a sample household is never estimated', () => {
+    const h = household({ spend_month: 0 }, { wages: 120000, pretax: 450000 });
+    h.ui.from_sample = true;
+    L.estimate(h);
+    assert.equal(h.spend_month, 0);
+    assert.equal(h.people[0].pretax, 450000);
+    assert.equal(h.ui.est, undefined);
+  });
+});
+
+test('limits, the owner\'s required beginning age, ages and retirement years', () => {
+  for (const [age, k401] of [[45, 24500], [50, 32500], [59, 32500], [60, 35750], [63, 35750], [64, 32500]]) {
+    assert.equal(L.k401Limit(age), k401, '401(k) limit at ' + age);
+  }
+  for (const [age, married, hsa] of [[45, false, 4400], [55, false, 5400], [54, true, 8750], [55, true, 9750]]) {
+    assert.equal(L.hsaLimit(age, married), hsa);
+  }
+  for (const [born, rbd] of [[1950, 72], [1951, 73], [1959, 73], [1960, 75]]) assert.equal(L.rbdAge(born), rbd);
+  // Died 2024 at 74: born 1950, required beginning age 72, so withdrawals had started.
+  assert.equal(L.ownerStarted(2024, 74), true);
+  assert.equal(L.ownerStarted(2024, 73.6), true); // read as 74
+  assert.equal(L.ownerStarted(2024, 72), false); // born 1952: 73
+  assert.equal(L.ownerStarted(2024, 71), false);
+  assert.equal(L.ownerStarted(2025, 74), true); // born 1951: 73
+  assert.equal(L.ownerStarted(2025, 72), false);
+
+  const p = Core.person(54, { wages: 150000 });
+  p.retire_age = 2032 - p.birth_year;
+  L.setAge(p, 56);
+  assert.equal(p.birth_year, 1970);
+  assert.equal(L.retireYear(p), 2032);
+  L.setAge(p, 66.2);
+  assert.equal(p.retire_age, 66, 'a retirement year already past becomes the present age');
+
+  const q = Core.person(50);
+  L.setPay(q, 90000);
+  assert.equal(q.retire_age, 55);
+  const old = Core.person(67);
+  L.setPay(old, 40000);
+  assert.equal(old.retire_age, 70);
+
+  for (const [who, cu] of [
+    [{ birth_year: 1974, wages: 200000, k401: 32500 }, 8000],
+    [{ birth_year: 1974, wages: 150000, k401: 32500 }, 0],
+    [{ birth_year: 1980, wages: 200000, k401: 24500 }, 0],
+    [{ birth_year: 1964, wages: 300000, k401: 35750, k457: 30000 }, 11250 + 5500],
+  ]) assert.equal(L.rothCatchUp(who), cu);
+});
+
+test('estimated-tax due dates against today', async (t) => {
+  const harbor = report().harbor;
+  const july1 = new Date(2026, 6, 1, 15, 30);
+  await t.test('viewed on July 1, 2026 the April and June dates have passed', () => {
+    const s = L.estSchedule(harbor, july1);
+    assert.equal(s.passed, 'The April and June due dates have passed');
+    assert.equal(s.months, 'April and June');
+    assert.equal(s.pastSum, 17050);
+    assert.deepEqual(s.ahead.map((q) => q.due), ['September 15, 2026', 'January 15, 2027']);
+  });
+  const cases = [
+    ['before the first date', new Date(2026, 0, 2), ''],
+    ['on a due date itself', new Date(2026, 3, 15, 23), ''],
+    ['the day after one date', new Date(2026, 3, 16), 'The April due date has passed'],
+    ['after three dates', new Date(2026, 11, 1), 'The April, June and September due dates have passed'],
+  ];
+  for (const [name, day, passed] of cases) {
+    await t.test(name, () => assert.equal(L.estSchedule(harbor, day).passed, passed));
+  }
+  await t.test('an unreadable date counts as ahead', () => {
+    const s = L.estSchedule({ quarters: [{ due: 'soon', amount: 5 }, { due: 'April 15, 2026', amount: 7 }] }, july1);
+    assert.deepEqual(s.ahead.map((q) => q.due), ['soon']);
+    assert.equal(s.pastSum, 7);
+  });
+  await t.test('no quarters, nothing passed', () => assert.equal(L.estSchedule({}, july1).passed, ''));
+});
+
+test('the W-4R withholding rule', () => {
+  const cases = [
+    // need, take, lead, rest starts with
+    [3000, 20000, 'On Form W-4R, ask for 15% withholding', ' ($3,000) from this withdrawal.'],
+    [3001, 20000, 'On Form W-4R, ask for 16% withholding', ' ($3,001) from this withdrawal.'], // 15.005% rounds up
+    [2000, 30000, 'On Form W-4R, ask for 7% withholding', ' ($2,000)'], // 6.67%
+    [20000, 20000, 'On Form W-4R, ask for 100% withholding', ' ($20,000) from this withdrawal.'],
+    [25000, 20000, 'On Form W-4R, ask for 100% withholding', ' ($20,000). That leaves $5,000 for paycheck withholding (Form W-4) or estimated payments.'],
+    [4000, 0, '$0 withholding needed from the inherited IRA', ' (nothing comes out of it this year). The $4,000 still due goes through paycheck withholding (Form W-4) or estimated payments.'],
+    [0.5, 20000, '$0 withholding needed.', ' What has been paid in already covers it.'],
+  ];
+  for (const [needAmt, take, lead, rest] of cases) {
+    const w = L.withholding(needAmt, take);
+    assert.equal(w.lead, lead, needAmt + ' of ' + take);
+    assert.ok(w.rest.startsWith(rest), w.rest);
+    assert.doesNotMatch(w.lead + w.rest, /100% \(\$0\)/);
+  }
+});
+
+test('plan texts', async (t) => {
+  const two = household({ inherited: [
+    { balance: 300000, death_year: 2024, after_rbd: true, roth: false, label: 'Father\'s IRA' },
+    { balance: 200000, death_year: 2025, after_rbd: false, roth: false },
+  ] });
+  await t.test('headings by deadlines and kind', () => {
+    const inh = { deadline: 2035, balance: 500000 };
+    assert.equal(L.planHeading(two, inh).join(''), 'Empty them by 2034 and 2035 for the least tax');
+    assert.equal(L.planHeading(household(), { deadline: 2034 }).join(''), 'Empty it by 2034 for the least tax');
+    const roth = household({ inherited: [{ balance: 1, death_year: 2023, roth: true }, { balance: 0, death_year: 2025 }] });
+    assert.equal(L.planHeading(roth, { deadline: 2035 }).join(''), 'Let it grow tax-free until 2033');
+    const roths = household({ inherited: [{ balance: 1, death_year: 2023, roth: true }, { balance: 1, death_year: 2024, roth: true }, { balance: 1, death_year: 2022, roth: true }] });
+    assert.equal(L.planHeading(roths, { deadline: 2034 }).join(''), 'Let them grow tax-free until 2032, 2033 and 2034');
+  });
+  await t.test('the description names every funded account', () => {
+    assert.equal(L.planDescription(two, { balance: 500000, deadline: 2035 }).text,
+      '$500,000 inherited in 2 accounts. Father\'s IRA ($300,000) must be empty by December 31, 2034, with a minimum every year; ' +
+      'inherited IRA 2 ($200,000) must be empty by December 31, 2035, with no yearly minimum. Inherited money never owes the 10% early-withdrawal penalty, at any age.');
+    assert.equal(L.planDescription(household(), { balance: 600000, deadline: 2034, after_rbd: false }).text,
+      '$600,000 inherited. The owner hadn\'t started required withdrawals, so there is no yearly minimum, and the account must be empty by December 31, 2034. Inherited money never owes the 10% early-withdrawal penalty, at any age.');
+  });
+  await t.test('chart labels for a 2034 deadline run year 2 to year 9, then deadline', () => {
+    const subs = [];
+    for (let y = 2026; y <= 2034; y++) subs.push(L.yearSub(y, 2034));
+    assert.deepEqual(subs, ['year 2', 'year 3', 'year 4', 'year 5', 'year 6', 'year 7', 'year 8', 'year 9', 'deadline']);
+  });
+  await t.test('the slider: step, marks and the plan lever', () => {
+    assert.equal(L.sliderStep(0, 10000), 100);
+    assert.equal(L.sliderStep(20000, 700000), 3400);
+    assert.equal(L.markAt(60000, 20000, 120000), 0.4);
+    assert.equal(L.markAt(500000, 20000, 120000), 1);
+    assert.equal(L.markText('Top of the 24% bracket'), '24%');
+    assert.equal(L.markText('Medicare surcharge line for 2030 (tier 1)'), 'Medicare surcharge line for 2030 (tier 1)');
+    assert.equal(L.planInh({ inh: [10, [5, 6]] }, 1), 11);
+    assert.equal(L.planInh({ inh: [10] }, 4), 0);
+  });
+  await t.test('the what-if sentence', () => {
+    const up = L.whatIfSentence(90000, 2027, 70000, { value_change: 1234, tax_now: 5000, tax_later: -6000, medicare: 0 });
+    assert.equal(up.lead + up.rest, 'Taking $90,000 in 2027 instead of $70,000: your money ends up $1,234 higher. Tax that year +$5,000, later years \u2212$6,000. The plan picks it up next time it re-checks.');
+    const down = L.whatIfSentence(50000, 2027, 70000, { value_change: -800, tax_now: -4000, tax_later: 4500, medicare: 300 });
+    assert.equal(down.lead + down.rest, 'Taking $50,000 in 2027 instead of $70,000: your money ends up $800 lower. Tax that year \u2212$4,000, later years +$4,500, Medicare +$300. That is why the schedule says $70,000.');
+  });
+});
+
+// ---- the handout -----------------------------------------------------------
+
+const hasTools = spawnSync('qpdf', ['--version']).status === 0 && spawnSync('pdftotext', ['-v']).status === 0;
+
+function pdfText(bytes, dir, name) {
+  const file = path.join(dir, name);
+  fs.writeFileSync(file, bytes);
+  const check = spawnSync('qpdf', ['--check', file], { encoding: 'utf8' });
+  assert.equal(check.status, 0, 'qpdf --check: ' + check.stdout + check.stderr);
+  const out = spawnSync('pdftotext', ['-layout', file, '-'], { encoding: 'utf8' });
+  assert.equal(out.status, 0);
+  // Pages are separated by form feeds; runs of spaces from the layout are squeezed.
+  return out.stdout.split('\f').map((p) => p.replace(/[ \t]+/g, ' '));
+}
+
+const has = (page, text) => assert.ok(page.replace(/\s+/g, ' ').includes(text), 'missing: ' + text + '\n---\n' + page);
+
+test('the schedule-and-brief handout', { skip: hasTools ? false : 'qpdf and pdftotext are not installed' }, async (t) => {
+  const dir = fs.mkdtempSync(path.join(os.tmpdir(), 'tenrow-handout-'));
+  t.after(() => fs.rmSync(dir, { recursive: true, force: true }));
+  const today = new Date(2026, 6, 1);
+  const brand = { name: 'Tenrow', colors: { a: '#1d4ed8' } };
+
+  await t.test('nothing without an inherited report', () => {
+    assert.equal(L.handout(null, household()), null);
+    assert.equal(L.handout({ inherited: null }, household()), null);
+  });
+
+  await t.test('a traditional account with minimums: three pages of schedule, instructions and brief', () => {
+    const h = household({}, { name: 'Maria', wages: 165000, k401: 32500, hsa: 4400, birth_year: 1972 });
+    const rep = report({ takes: [70000, 70000, 70000, 70000, 70000, 70000, 70000, 70000, 60000], required: [20000, 21000] });
+    const bytes = L.handout(rep, h, { today, brand });
+    assert.equal(L.handoutName(rep), 'Tenrow 10-year schedule 2034.pdf');
+    const pages = pdfText(bytes, dir, 'regular.pdf');
+    assert.equal(pages.filter((p) => p.trim()).length, 3);
+    const [p1, p2, p3] = pages;
+    has(p1, '10-Year Inherited IRA Execution Schedule');
+    has(p1, 'Maria · Father\'s IRA · Virginia · prepared July 1, 2026. Hypothetical projection');
+    has(p1, 'Dec 31, 2034');
+    has(p1, 'with yearly minimums');
+    has(p1, 'Minimum-only year-10 withdrawal');
+    has(p1, 'taxed up to 35% federal');
+    has(p1, 'Withdrawals each year (today\'s dollars)');
+    has(p1, 'Fed + state tax');
+    has(p1, 'Page 1 of 3');
+    has(p1, 'Educational calculator. Not investment, tax or legal advice; recommends no securities. Hypothetical projections from the household\'s own inputs.');
+    has(p2, 'This year\'s instructions (2026)');
+    has(p2, 'Distribute $70,000 from the inherited IRA by December 31, 2026 (includes the $20,000 required minimum).');
+    has(p2, 'Withholding: Form W-4R at about 49% of this withdrawal ($34,100). Safe harbor: $34,100, 110% of last year\'s tax; withholding counts as paid ratably (IRC 6654(g)).');
+    has(p2, 'Or estimated payments: $17,050 now; September 15, 2026 $8,525; January 15, 2027 $8,525. The April and June due dates have passed; a late payment still counts');
+    has(p2, 'Workplace deferrals: $32,500 to the 401(k)/403(b), $4,400 to the HSA. Of it, $8,000 is a Roth catch-up');
+    has(p2, 'Next year: plan to take $70,000; re-check in November.');
+    has(p2, 'Minimum-only path, for comparison');
+    has(p2, 'Page 2 of 3');
+    has(p3, 'CPA brief');
+    has(p3, 'Yes: annual RMDs years 1-9');
+    has(p3, 'Inherited traditional IRA, $620,000');
+    has(p3, 'Maria (non-eligible designated beneficiary), single, Virginia');
+    has(p3, 'December 31, 2034');
+    has(p3, 'Owner past the required beginning date: annual distributions in years 1-9');
+    has(p3, 'distributions count in MAGI.');
+    has(p3, 'Return 6.0% a year before inflation for every account (no account is assumed to grow faster), inflation 2.5%.');
+    has(p3, 'Virginia modeled to its 2026 rules.');
+    has(p3, 'available as Meridane Pro.');
+    has(p3, 'Page 3 of 3');
+  });
+
+  await t.test('a Roth-only household gets the Roth tiles, series, withholding and rules', () => {
+    const h = household({ state: 'TX', inherited: [{ balance: 400000, death_year: 2025, after_rbd: false, roth: true, label: '' }] });
+    const rep = report({ deadline: 2035, balance: 400000, after_rbd: false, takes: [0], required: [], balloon: 560000,
+      names: ['You', 'Your spouse'], harbor: { still_needed: 0, no_penalty: true } });
+    const [p1, p2, p3] = pdfText(L.handout(rep, h, { today, brand }), dir, 'roth.pdf');
+    has(p1, 'Beneficiary · Inherited IRA · Texas');
+    has(p1, 'Tax on withdrawals');
+    has(p1, 'qualified Roth withdrawals are tax-free');
+    has(p1, 'no yearly minimum (a Roth)');
+    has(p1, '+$160,000');
+    has(p1, 'Waiting for the deadline');
+    has(p2, 'No distribution is needed in 2026: leave the inherited Roth invested (no yearly minimum applies).');
+    has(p2, 'Withholding: none on a qualified Roth withdrawal.');
+    assert.doesNotMatch(p2, /Safe harbor/);
+    has(p2, 'Estimated payments: none needed.');
+    has(p2, 'No wages this year: the withdrawal lands in a lower bracket.');
+    has(p3, 'Not applicable: a Roth IRA owner has none (no annual RMDs)');
+    has(p3, 'Inherited Roth IRA, $400,000');
+    has(p3, 'You (non-eligible designated beneficiary), single, Texas');
+    has(p3, 'Inherited Roth IRA: no annual distributions in years 1-9');
+    has(p3, 'qualified Roth distributions are not income, so they don\'t count.');
+    has(p3, 'Texas has no income tax.');
+  });
+
+  await t.test('two accounts: the deadline tile names both years, and the withdrawal goes account by account', () => {
+    const h = household({ married: true, inherited: [
+      { balance: 300000, death_year: 2021, after_rbd: true, label: 'Mother\'s IRA' },
+      { balance: 200000, death_year: 2023, after_rbd: false, label: '' },
+    ] });
+    h.people[1] = Core.person(50, { name: 'Ann' });
+    const rep = report({ deadline: 2033, balance: 500000, takes: [90000, 90000], required: [90000],
+      each: [60000, 30000], req_each: [12000, 0], names: ['David', 'Ann'], state_exact: false });
+    const [p1, p2, p3] = pdfText(L.handout(rep, h, { today, brand }), dir, 'two.pdf');
+    has(p1, 'David and Ann · Mother\'s IRA and Inherited IRA 2 · Virginia');
+    has(p1, 'Dec 31, 2031');
+    has(p1, 'and 2033 (one per account)');
+    has(p2, 'Distribute $60,000 from Mother\'s IRA and $30,000 from inherited IRA 2 by December 31, 2026 (the required minimum).');
+    has(p3, 'David (non-eligible designated beneficiary), married filing jointly, Virginia');
+    has(p3, 'Virginia estimated from its published rules.');
+    assert.equal(L.handoutName(rep), 'Tenrow 10-year schedule 2033.pdf');
+  });
+
+  await t.test('two accounts from the same year show the report\'s deadline; a deadline year this year ends the steps', () => {
+    const h = household({ inherited: [
+      { balance: 300000, death_year: 2016, after_rbd: true, label: 'A' }, { balance: 100000, death_year: 2016, after_rbd: true, label: 'B' },
+    ] });
+    const rep = report({ deadline: 2026, balance: 400000, takes: [400000], required: [400000],
+      harbor: { still_needed: 0, no_penalty: false }, state_override: true });
+    const [p1, p2, p3] = pdfText(L.handout(rep, h, { today, brand }), dir, 'last.pdf');
+    has(p1, 'Dec 31, 2026');
+    has(p2, 'Withholding: $0 needed; payments so far cover the safe harbor.');
+    has(p2, 'This is the deadline year: empty the account.');
+    has(p3, 'State tax uses the household\'s own flat rate.');
+  });
+});
+
+// The three samples' handouts from the engine's own plans, for a person to read.
+test('sample handouts from the engine', async (t) => {
+  const engine = path.join(ROOT, 'build/wasm/engine.js');
+  if (!fs.existsSync(engine)) { t.skip('build/wasm/engine.js is missing; run scripts/build.sh'); return; }
+  const m = await require(engine)();
+  const probe = JSON.parse(m.call('plan', '{}'));
+  if (probe.error && probe.error.startsWith('Unknown request')) { t.skip('the engine does not answer plan yet'); return; }
+  const S = require('../../app/assets/samples.js');
+  const out = path.join(ROOT, 'build/screens');
+  fs.mkdirSync(out, { recursive: true });
+  for (const s of S.personas('legatia')) {
+    const rep = JSON.parse(m.call('plan', JSON.stringify({ household: Core.engineInput(s.h), effort: 'quick' })));
+    assert.equal(rep.error, undefined, s.id + ': ' + rep.error);
+    const bytes = L.handout(rep, s.h, { brand: { name: 'Tenrow', colors: { a: '#1d4ed8' } } });
+    const file = path.join(out, 'handout-' + s.id + '.pdf');
+    fs.writeFileSync(file, bytes);
+    const check = spawnSync('qpdf', ['--check', file], { encoding: 'utf8' });
+    if (check.error) continue;
+    assert.equal(check.status, 0, check.stdout);
+  }
+});
