@@ -170,6 +170,15 @@ void fill_segment(const Instance& in, uint32_t pass, uint32_t lane, uint32_t sli
   wipe(&input, sizeof input);
 }
 
+// The compression function keeps R and Q on the stack, where the last ones
+// would outlive the call; overwriting a generous stretch of the stack below
+// the caller's frame afterwards clears them (the working memory itself is
+// wiped separately).
+[[gnu::noinline]] void scrub_stack() {
+  uint8_t area[16384];
+  wipe(area, sizeof area);
+}
+
 void append32(Blake2b& h, uint32_t v) {
   uint8_t b[4];
   store32(b, v);
@@ -294,6 +303,7 @@ std::string argon2(const Argon2Params& a, std::span<uint8_t> out) {
   wipe(&c, sizeof c);
   wipe(in.mem, size_t(in.blocks) * sizeof(Block));
   delete[] in.mem;
+  scrub_stack();
   return {};
 }
 

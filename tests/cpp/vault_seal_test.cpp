@@ -2,6 +2,10 @@
 // cache and every refusal message.
 #include <gtest/gtest.h>
 
+#include <sys/resource.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
 #include <string>
 #include <vector>
 
@@ -451,6 +455,28 @@ TEST_F(Vault, CacheIsKeyedByTheCostsToo) {
   // Costs outside the limits are refused even though passphrase and salt are cached.
   EXPECT_EQ(vault::derive_cached(cache, kPass, kSalt, 8191, 1, b), msg::kUnusualSettings);
   EXPECT_EQ(vault::derive_cached(cache, kPass, kSalt, 8192, 11, b), msg::kUnusualSettings);
+}
+
+TEST_F(Vault, MemoryThatCannotBeHadIsAnErrorNotACrash) {
+  // In a child process whose address space is capped below the 1 GiB a file
+  // may ask for, the stretch must answer the memory message.
+#if defined(__SANITIZE_ADDRESS__)
+  GTEST_SKIP() << "address space limits don't mix with the address sanitizer";
+#endif
+  pid_t child = fork();
+  ASSERT_GE(child, 0);
+  if (child == 0) {
+    rlimit cap{512u << 20, 512u << 20};
+    if (setrlimit(RLIMIT_AS, &cap) != 0) _exit(3);
+    KeyCache c;
+    vault::Key key;
+    std::string err = vault::derive_cached(c, kPass, kSalt, 1048576, 1, key);
+    _exit(err == msg::kOutOfMemory ? 0 : 1);
+  }
+  int status = 0;
+  ASSERT_EQ(waitpid(child, &status, 0), child);
+  ASSERT_TRUE(WIFEXITED(status)) << "the child crashed";
+  EXPECT_EQ(WEXITSTATUS(status), 0);
 }
 
 // ---------------------------------------------------------------------------
