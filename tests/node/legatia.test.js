@@ -134,7 +134,10 @@ test('limits, the owner\'s required beginning age, ages and retirement years', (
   assert.equal(p.birth_year, 1970);
   assert.equal(L.retireYear(p), 2032);
   L.setAge(p, 66.2);
-  assert.equal(p.retire_age, 66, 'a retirement year already past becomes the present age');
+  assert.equal(L.retireYear(p), 2032);
+  p.retire_age = 2024 - p.birth_year; // a retirement year already past
+  L.setAge(p, 60);
+  assert.equal(p.retire_age, 60, 'never retires before the present age');
 
   const q = Core.person(50);
   L.setPay(q, 90000);
