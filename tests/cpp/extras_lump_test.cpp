@@ -269,6 +269,25 @@ TEST(LumpSum, SeveralEarlierYearsAndOddInputs) {
   LumpReq two = base;
   two.n65 = 2;
   EXPECT_EQ(extras::lumpsum_answer(one).dump(), extras::lumpsum_answer(two).dump());
+
+  // The year is echoed; the tax of a later year uses that year's indexed
+  // law (a higher standard deduction, so no more tax than in 2026), and any
+  // year, however far off, answers.
+  struct Year {
+    int32_t year;
+    bool later;
+  };
+  const Year years[] = {{1990, false}, {2026, false}, {2031, true}, {2147483647, true}, {-2147483647 - 1, false}};
+  const double tax2026 = extras::lumpsum_answer(base)["tax_regular"].num();
+  for (const auto& y : years) {
+    LumpReq q = base;
+    q.year = y.year;
+    const json::Node a = extras::lumpsum_answer(q);
+    EXPECT_EQ(a["year"].num(), y.year);
+    EXPECT_EQ(a["taxable_election"].num(), 2500) << y.year;
+    if (y.later) EXPECT_LT(a["tax_regular"].num(), tax2026) << y.year;
+    else EXPECT_EQ(a["tax_regular"].num(), tax2026) << y.year;
+  }
 }
 
 TEST(LumpSum, ReadsTheRequestRecord) {
