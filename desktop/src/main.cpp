@@ -1,0 +1,107 @@
+// tenrow-desktop: the planner in its own window.
+//
+// The window and its page run on one thread with an 8 MiB stack; main waits for
+// it. TENROW_SMOKE=1 turns on the test-only self check (see SmokeTest).
+#include <pthread.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <exception>
+#include <fstream>
+#include <optional>
+#include <stdexcept>
+#include <sstream>
+#include <string>
+
+#include "shell.hpp"
+
+#ifndef TENROW_SITE_URL
+#error "TENROW_SITE_URL (the product website's scheme and host) is set by the build"
+#endif
+#ifndef TENROW_VERSION
+#define TENROW_VERSION "1.0.0"
+#endif
+
+namespace {
+
+constexpr std::size_t kStackSize = 8 * 1024 * 1024;
+
+struct Run {
+  int status = 1;
+};
+
+std::string env_or(const char* name, std::string fallback) {
+  const char* v = std::getenv(name);
+  return v && *v ? std::string(v) : fallback;
+}
+
+std::optional<host::SmokeTest> smoke_from_environment() {
+  const char* on = std::getenv("TENROW_SMOKE");
+  if (!on || std::strcmp(on, "1") != 0) return std::nullopt;
+  host::SmokeTest s;
+  s.engine_path = env_or("TENROW_SMOKE_ENGINE", "");
+  s.method = env_or("TENROW_SMOKE_METHOD", s.method);
+  s.screen_selector = env_or("TENROW_SMOKE_SCREEN", s.screen_selector);
+  s.need_plan = env_or("TENROW_SMOKE_NEED_PLAN", "1") != "0";
+  s.timeout_seconds = std::atoi(env_or("TENROW_SMOKE_TIMEOUT", "120").c_str());
+  if (s.timeout_seconds <= 0) s.timeout_seconds = 120;
+  if (const char* file = std::getenv("TENROW_SMOKE_REQUEST_FILE"); file && *file) {
+    std::ifstream in(file, std::ios::binary);
+    std::ostringstream text;
+    text << in.rdbuf();
+    if (!in) throw std::runtime_error(std::string("cannot read ") + file);
+    s.request = text.str();
+  }
+  return s;
+}
+
+// Runs the window and then ends the program from this thread: WebKit ties its
+// run loop to the thread that runs GTK, and that run loop's own teardown at
+// thread exit waits forever for work that can no longer run.
+[[noreturn]] void* shell_thread(void* arg) {
+  auto* run = static_cast<Run*>(arg);
+  try {
+    host::ShellConfig config;
+    config.assets = assets::embedded();
+    config.settings.site_base = TENROW_SITE_URL;
+    config.smoke = smoke_from_environment();
+    host::Shell shell(std::move(config));
+    run->status = shell.run();
+  } catch (const std::exception& e) {
+    std::fprintf(stderr, "The app couldn't start: %s\n", e.what());
+    run->status = 1;
+  }
+  std::fflush(nullptr);
+  std::exit(run->status);
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  for (int i = 1; i < argc; ++i) {
+    if (std::strcmp(argv[i], "--version") == 0) {
+      std::printf("Tenrow %s\n", TENROW_VERSION);
+      return 0;
+    }
+    if (std::strcmp(argv[i], "--help") == 0) {
+      std::printf(
+          "Usage: tenrow-desktop\n"
+          "Opens the Tenrow planner (inherited IRA withdrawals under the 10-year rule) in its own window.\n"
+          "Everything runs on this computer; links to the website open in your browser.\n");
+      return 0;
+    }
+  }
+
+  Run run;
+  pthread_attr_t attr;
+  pthread_t thread;
+  if (pthread_attr_init(&attr) != 0 || pthread_attr_setstacksize(&attr, kStackSize) != 0 ||
+      pthread_create(&thread, &attr, shell_thread, &run) != 0) {
+    std::fprintf(stderr, "unable to create thread with 8MiB stack\n");
+    return 1;
+  }
+  pthread_attr_destroy(&attr);
+  pthread_join(thread, nullptr);  // the shell thread ends the program
+  return run.status;
+}

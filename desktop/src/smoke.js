@@ -1,0 +1,111 @@
+// Test-only (the host injects this only when TENROW_SMOKE is set): reports to the
+// host that the first screen drew, that the engine image answered in a worker,
+// and what one refused open_site answered through the real bridge.
+(function (cfg) {
+  'use strict';
+  var channel = window.webkit.messageHandlers['@SMOKE_CHANNEL@'];
+  function send(kind, text) {
+    channel.postMessage(JSON.stringify({ kind: kind, text: String(text) }));
+  }
+
+  window.addEventListener('error', function (e) {
+    send('problem', 'script error: ' + e.message + ' (' + e.filename + ':' + e.lineno + ')');
+  });
+  window.addEventListener('unhandledrejection', function (e) {
+    var r = e.reason;
+    send('problem', 'unhandled rejection: ' + (r && r.message ? r.message : String(r)));
+  });
+  document.addEventListener('securitypolicyviolation', function (e) {
+    send('problem', 'content policy refused ' + e.blockedURI + ' (' + e.violatedDirective + ')');
+  });
+
+  function firstScreen() {
+    return new Promise(function (resolve, reject) {
+      var started = Date.now();
+      (function poll() {
+        var el = document.querySelector(cfg.screen);
+        if (document.readyState === 'complete' && el) {
+          // Two frames later the screen has been painted, not only built.
+          requestAnimationFrame(function () {
+            requestAnimationFrame(function () {
+              resolve('"' + document.title + '" at ' + location.pathname + location.hash +
+                      ' (' + document.querySelectorAll('body *').length + ' elements)');
+            });
+          });
+          return;
+        }
+        if (Date.now() - started > cfg.timeout_ms) return reject('no element matched ' + cfg.screen + '; the page shows: ' + document.body.innerHTML.slice(0, 300));
+        setTimeout(poll, 100);
+      })();
+    });
+  }
+
+  function engine() {
+    if (!cfg.engine) return Promise.resolve(null);
+    var url = new URL(cfg.engine, location.href).href;
+    var src =
+      'importScripts(' + JSON.stringify(url) + ');\n' +
+      'TenrowEngine().then(function (m) {\n' +
+      '  var t = Date.now();\n' +
+      '  var answer = m.call(' + JSON.stringify(cfg.method) + ', ' + JSON.stringify(cfg.request) + ');\n' +
+      '  postMessage({ ok: true, answer: answer, ms: Date.now() - t });\n' +
+      '}, function (e) { postMessage({ ok: false, answer: String(e) }); });\n';
+    return new Promise(function (resolve, reject) {
+      var w = new Worker(URL.createObjectURL(new Blob([src], { type: 'text/javascript' })));
+      w.onerror = function (e) { reject('engine worker failed: ' + (e.message || 'error')); };
+      w.onmessage = function (e) {
+        w.terminate();
+        if (!e.data.ok) return reject('engine image failed to start: ' + e.data.answer);
+        var answer;
+        try { answer = JSON.parse(e.data.answer); } catch (err) { return reject('engine answer is not JSON'); }
+        if (answer && typeof answer.error === 'string') return reject('engine answered an error: ' + answer.error);
+        resolve(cfg.method + ' answered in a worker in ' + e.data.ms + ' ms with ' +
+                Object.keys(answer).length + ' keys (' + e.data.answer.length + ' bytes)');
+      };
+    });
+  }
+
+  // Opens the first sample household through the page's own route and waits for
+  // the page's lanes to bring back the full plan.
+  function samplePlan() {
+    var app = window.MVApp, samples = window.MVSamples;
+    if (!app || !app.core || !samples) return Promise.resolve(null);
+    var sample = samples.personas()[0];
+    if (!sample) return Promise.reject('the page has no sample household');
+    var started = Date.now();
+    location.hash = '#/sample/' + sample.id;
+    return new Promise(function (resolve, reject) {
+      (function poll() {
+        var S = app.core.S;
+        if (S.error) return reject('planning the sample failed: ' + S.error);
+        if (S.rep && S.full) {
+          return resolve('planned the sample "' + sample.id + '" in ' + (Date.now() - started) + ' ms (' +
+                         Object.keys(S.rep).length + ' report keys, route ' + location.hash + ')');
+        }
+        if (Date.now() - started > cfg.timeout_ms) return reject('the sample was not planned in time');
+        setTimeout(poll, 200);
+      })();
+    });
+  }
+
+  function refusal() {
+    var bridge = window['@OBJECT@'];
+    if (!bridge) return Promise.reject('the bridge object is missing');
+    return bridge.invoke('open_site', { path: '//example.com/' }).then(
+      function () { throw 'open_site accepted a path it must refuse'; },
+      function (e) { return String(e); });
+  }
+
+  function report(kind, p) {
+    return p.then(function (t) { if (t !== null) send(kind, t); },
+                  function (e) { send('problem', kind + ': ' + e); });
+  }
+
+  window.addEventListener('load', function () {
+    report('screen', firstScreen())
+      .then(function () {
+        return Promise.all([report('engine', engine()), report('open_site', refusal()), report('sample', samplePlan())]);
+      })
+      .then(function () { send('done', ''); });
+  });
+})(@CONFIG@);
