@@ -4,6 +4,8 @@
 
 #include <algorithm>
 #include <cmath>
+#include <new>
+#include <type_traits>
 
 namespace sim {
 
@@ -192,6 +194,8 @@ struct Ctx {
   double fed_wages = 0, takehome = 0;
 };
 
+static_assert(std::is_trivially_destructible_v<fed::Return>);
+
 // One pass of the spending solve.
 struct Pass {
   double surplus = 0, shortfall = 0, spent_w = 0, cash_spent = 0;
@@ -315,8 +319,9 @@ void solve_pass(const model::Household& h, const St& s, const Ctx& c, const Plan
   }
 
   const double i = c.i;
+  // Every field of both fact records is written on every pass (the lump-sum
+  // election stays absent), so neither is cleared first.
   fed::Facts& f = p.ff;
-  f = fed::Facts{};
   f.wages = c.fed_wages;
   f.taxable_interest = c.interest;
   f.exempt_interest = c.muni;
@@ -343,10 +348,11 @@ void solve_pass(const model::Household& h, const St& s, const Ctx& c, const Plan
   f.n65 = c.n65;
   f.joint = c.joint;
   f.may_itemize = true;
-  p.fr = fed::compute(f, *c.law);
+  // Built in place: the return is about a kilobyte and the solve runs it
+  // several times a year. fed::Return is trivially destructible.
+  ::new (static_cast<void*>(&p.fr)) fed::Return(fed::compute(f, *c.law));
 
   states::Facts& sf = p.sf;
-  sf = states::Facts{};
   for (int k = 0; k < 2; ++k) {
     sf.fed_pension[k] = c.fed_pension[k];
     sf.own_pension[k] = c.own_pension[k];
