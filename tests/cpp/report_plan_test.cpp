@@ -259,9 +259,8 @@ TEST(PlanReport, DefaultHouseholdWithoutInheritedAccounts) {
 
 TEST(PlanReport, SameRequestSameBytesAndWarmFullNoWorseThanQuick) {
   const model::Household h = load("maria");
-  const std::string a = report::plan_answer(h, nullptr, "quick").dump();
-  EXPECT_EQ(a, report::plan_answer(h, nullptr, "quick").dump());
   const json::Node quick = report::plan_answer(h, nullptr, "quick");
+  EXPECT_EQ(quick.dump(), report::plan_answer(h, nullptr, "quick").dump());
   const sim::Plan warm = sim::plan_from_json(quick["plan"].dump());
   const json::Node full = report::plan_answer(h, &warm, "full");
   EXPECT_GE(full["outcome"]["score"].num(), quick["outcome"]["score"].num() - 1);
