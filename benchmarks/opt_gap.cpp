@@ -169,7 +169,7 @@ void time_file(const std::string& path, const std::string& effort) {
   const opt::Result r = opt::optimize(s, nullptr, eff.budget, eff.iterations);
   const auto t1 = std::chrono::steady_clock::now();
   const double sec = std::chrono::duration<double>(t1 - t0).count();
-  std::printf("%s %s: score %.0f, %llu simulated years in %.3f s, %.0f years/s\n", path.c_str(), effort.c_str(),
+  std::printf("%s %s: score %.4f, %llu simulated years in %.3f s, %.0f years/s\n", path.c_str(), effort.c_str(),
               r.score, (unsigned long long)s.steps, sec, double(s.steps) / sec);
 }
 

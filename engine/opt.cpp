@@ -592,6 +592,7 @@ Result Opt::optimize(const Plan* warm, int iterations) {
     clean_list(w.unwind);
     for (uint32_t& g : w.guard)
       if (g > 9) g = 0;
+    for (uint32_t& c : w.claim) c = std::clamp(c, kClaimFirst, kClaimLast);
     if (h.advisor.years > 0)
       for (size_t t = h.advisor.years; t < w.unwind.size(); ++t) w.unwind[t] = 0;
     w.keep_advisor = false;

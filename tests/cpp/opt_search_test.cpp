@@ -385,6 +385,44 @@ TEST(OptSearch, TiesKeepTheIncumbent) {
   EXPECT_EQ(s.steps, before);
 }
 
+TEST(OptSearch, ManagedAccountUnwindStaysInsideItsWindow) {
+  // An adviser's managed account to be left within two years.
+  Household h;
+  h.married = false;
+  h.state = "VA";
+  h.people = {person(1959, 70, 300000, 2500)};
+  h.people[0].ss_now = 2500;
+  h.spend_month = 5000;
+  h.cash = 50000;
+  model::Lot a, b;
+  a.value = 200000;
+  a.basis = 100000;
+  a.old = true;
+  b.value = 100000;
+  b.basis = 90000;
+  b.old = true;
+  h.lots = {a, b};
+  h.advisor.active = true;
+  h.advisor.years = 2;
+  model::sanitize(h);
+  sim::Sim s(h);
+  ASSERT_GE(s.years, 4);
+  opt::Opt o(s, 1000000);
+  const sim::Plan none = o.baseline(0, 1, o.default_claims());
+  for (int t = 0; t < s.years; ++t) EXPECT_EQ(none.unwind[size_t(t)], t < 2 ? 1e12 : 0) << t;
+  const sim::St st = s.init();
+  EXPECT_TRUE(o.live(1, st, opt::Coord::Unwind));
+  EXPECT_FALSE(o.live(2, st, opt::Coord::Unwind));
+  for (const auto& c : o.candidates(0, st, none, o.scenarios()[0], opt::Coord::Unwind)) {
+    EXPECT_LE(c.value, 300000.5);
+    EXPECT_EQ(c.guard, 0u);
+  }
+  const opt::Result r = o.optimize(nullptr, 30);
+  for (int t = 2; t < s.years; ++t) EXPECT_EQ(r.plan.unwind[size_t(t)], 0) << t;
+  EXPECT_GE(r.score, r.named[0].score - 1);
+  EXPECT_NEAR(fresh_score(h, r.plan), r.score, 1e-6);
+}
+
 TEST(OptRefine, KeepsEarlierYearsAndNeverLoses) {
   const Household h = single_heir();
   sim::Sim s(h);
