@@ -161,6 +161,15 @@ TEST(OptMap, LaterRateIsTheHeirsRateWhenNothingComesOutBefore) {
   EXPECT_EQ(m["year"].num(), 2027);
 }
 
+TEST(OptMap, SameAnswerTwiceAndSingleSurvivorIsTheBase) {
+  const model::Household h = one(1956, 90, 600000, 2500, "NJ");
+  sim::Sim s(h);
+  const std::string a = opt::map_answer(s, sim::default_plan(), 2, sim::Who::Both).dump();
+  EXPECT_EQ(opt::map_answer(s, sim::default_plan(), 2, sim::Who::Both).dump(), a);
+  // A single household has no early-death scenario: "a" is the base one.
+  EXPECT_EQ(opt::map_answer(s, sim::default_plan(), 2, sim::Who::A).dump(), a);
+}
+
 TEST(OptMap, YearOutsideThePlanIsClamped) {
   const model::Household h = one(1971, 59, 300000, 0, "FL");
   sim::Sim s(h);
