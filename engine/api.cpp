@@ -8,6 +8,8 @@
 #include <string>
 #include <vector>
 
+#include "extras.hpp"
+#include "history.hpp"
 #include "json.hpp"
 #include "law.hpp"
 #include "model.hpp"
@@ -33,6 +35,7 @@ struct Req {
   double years = 0;
   std::string field;
   std::vector<model::Household> variants;
+  extras::LumpReq lump;
 };
 
 Req read_request(std::string_view input) {
@@ -76,8 +79,8 @@ Req read_request(std::string_view input) {
                  q.variants.emplace_back();
                  model::read(r, q.variants.back());
                });
-             } else {
-               r.skip();
+             } else if (k == "lump") {
+               extras::read(r, q.lump);
              }
            });
   r.finish();
@@ -106,6 +109,9 @@ json::Node forms(const Req& q) {
   return sim::forms_answer(q.household, q.plan ? &*q.plan : nullptr, q.year, q.who);
 }
 
+// The plan to replay: the request's, or the default plan.
+sim::Plan plan_or_default(const Req& q) { return q.plan ? *q.plan : sim::default_plan(); }
+
 using Method = json::Node (*)(const Req&);
 
 struct Entry {
@@ -114,7 +120,10 @@ struct Entry {
 };
 
 const Entry kMethods[] = {
+    {"backtest", [](const Req& q) { return history::backtest_answer(q.household, plan_or_default(q)); }},
     {"forms", &forms},
+    {"guardrails", [](const Req& q) { return extras::guardrails_answer(q.household, plan_or_default(q)); }},
+    {"lumpsum", [](const Req& q) { return extras::lumpsum_answer(q.lump); }},
     {"law", [](const Req&) { return law::law_json(law::law_2026()); }},
     {"pia", &pia_answer},
     {"states", [](const Req&) { return states::states_json(); }},
