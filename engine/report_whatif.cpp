@@ -96,6 +96,18 @@ WhatIf what_if(const model::Household& cleaned, const sim::Plan* plan, int32_t y
   nudged.unwind.resize(L, 0);
   const std::string_view lever_name = field == "inh" ? "inh" : field == "unwind" ? "unwind" : "draw";
   std::vector<double>& lever = lever_name == "inh" ? nudged.inh : lever_name == "unwind" ? nudged.unwind : nudged.draw;
+  if (lever_name == "inh") {
+    // The inherited target is a floor-free request: a year's required
+    // minimum (Treas. Reg. 1.401(a)(9)-5) comes out whatever the target, so an
+    // entry below it changes nothing. Move from what the year actually takes
+    // at least, so that "$10,000 more" is $10,000 more than the minimum.
+    std::vector<YearOut> ys;
+    sim.run(base, sim.base_deaths(), &ys);
+    if (t < ys.size() && ys[t].idx > 0) {
+      const double required = ys[t].inherited_req / ys[t].idx;
+      if (lever[t] < required) lever[t] = required;
+    }
+  }
   const double moved = std::max(0.0, lever[t] + delta);
   lever[t] = std::isnan(moved) ? 0 : moved;
   // The year is priced as moved: no income guard may cap it.

@@ -152,6 +152,26 @@ TEST(WhatIf, SplitAddsUpAndEdgesOfTheYearAndTheNudge) {
   EXPECT_EQ(early.text.rfind("Taking $30,000 less in 2021 ", 0), 0u) << early.text;
 }
 
+TEST(WhatIf, InheritedNudgeMovesFromTheRequiredMinimum) {
+  // Owner died 2023 after the required beginning date; the beneficiary, born
+  // 1958, is 66 in 2024: divisor 22.0, less one a year, so 19.0 in 2027 and
+  // about 150,000 x 1.06 / 19 = 8,400 or more is required that year. A plan
+  // entry of 0 is below it, so 5,000 more must move from the minimum, not
+  // from 0 (which would still be under the minimum and change nothing).
+  model::Household h = small();
+  h.inherited[0].death_year = 2023;
+  h.inherited[0].after_rbd = true;
+  h = cleaned(h);
+  sim::Plan p = small_plan();
+  p.inh.assign(5, 0);
+  const report::WhatIf more = report::what_if(h, &p, 2027, 5000, "inh");
+  EXPECT_GT(more.tax_now, 0) << more.text;
+  // Less than the minimum cannot be taken: nothing changes this year.
+  const report::WhatIf less = report::what_if(h, &p, 2027, -5000, "inh");
+  EXPECT_EQ(less.tax_now, 0) << less.text;
+  EXPECT_EQ(less.text.rfind("Taking $5,000 less in 2027 ", 0), 0u) << less.text;
+}
+
 TEST(WhatIf, SameRequestSameBytes) {
   const model::Household h = small();
   const sim::Plan p = small_plan();
