@@ -733,7 +733,7 @@
       started.removeAttribute('aria-label');
     }
     const step2 = stepCard(2, 'Who it came from', acc.roth ? 'For an inherited Roth only the year matters: it sets the deadline.'
-      : 'This decides whether a minimum must come out every year, or only everything by the deadline.', step2Kids);
+      : 'This decides whether a minimum must come out every year, or only everything by the deadline.', ...step2Kids);
 
     // Step 3.
     const retireOpts = [[0, 'Already retired']];
@@ -1083,14 +1083,15 @@
       slider.value = String(Math.round(num(r.take)));
       slider.setAttribute('aria-valuetext', money(+slider.value));
       const banner = el('div', { class: 'banner whatif', hidden: true, role: 'status' });
-      const onMove = () => {
-        const v = +slider.value;
+      // A mark gives its exact line; the slider's own steps may not land on it.
+      const onMove = (exact) => {
+        const v = typeof exact === 'number' ? exact : +slider.value;
         value.textContent = money(v);
         slider.setAttribute('aria-valuetext', money(v));
         clearTimeout(timer);
         timer = setTimeout(() => whatIf(r, v, banner), 420);
       };
-      slider.addEventListener('input', onMove);
+      slider.addEventListener('input', () => onMove());
       const track = el('div', { class: 'slider-box' }, slider);
       const ceilings = roth ? [] : (r.ceilings || []);
       if (ceilings.length) {
@@ -1099,7 +1100,7 @@
           const b = el('button', { type: 'button', class: 'mark-btn k-' + c.kind, title: c.label + ': take up to ' + money(c.take) },
             markText(c.label));
           b.style.left = (100 * markAt(num(c.take), lo, hi)) + '%';
-          b.addEventListener('click', () => { slider.value = String(Math.round(num(c.take))); onMove(); });
+          b.addEventListener('click', () => { const v = Math.round(num(c.take)); slider.value = String(v); onMove(v); });
           marks.appendChild(b);
         }
         track.appendChild(marks);
