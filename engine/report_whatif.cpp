@@ -97,10 +97,11 @@ WhatIf what_if(const model::Household& cleaned, const sim::Plan* plan, int32_t y
   const std::string_view lever_name = field == "inh" ? "inh" : field == "unwind" ? "unwind" : "draw";
   std::vector<double>& lever = lever_name == "inh" ? nudged.inh : lever_name == "unwind" ? nudged.unwind : nudged.draw;
   if (lever_name == "inh") {
-    // The inherited target is a floor-free request: a year's required
-    // minimum (Treas. Reg. 1.401(a)(9)-5) comes out whatever the target, so an
-    // entry below it changes nothing. Move from what the year actually takes
-    // at least, so that "$10,000 more" is $10,000 more than the minimum.
+    // The inherited entry is a target for the year's total withdrawal, and
+    // the year's required minimum (Treas. Reg. 1.401(a)(9)-5) comes out
+    // whatever the target, so an entry below the minimum changes nothing.
+    // Move from the minimum at least: "$10,000 more" is then $10,000 more
+    // than the year actually takes.
     std::vector<YearOut> ys;
     sim.run(base, sim.base_deaths(), &ys);
     if (t < ys.size() && ys[t].idx > 0) {
