@@ -964,7 +964,7 @@
         return;
       }
       if (second.input.value !== pass) {
-        msg.textContent = 'The two passphrases don\u2019t match.';
+        msg.textContent = 'The two passphrases don\'t match.';
         second.input.focus();
         second.input.select();
         return;
@@ -1034,7 +1034,7 @@
       picked = f;
       nameEl.textContent = baseName(f.name);
       area.classList.add('picked');
-      msg.textContent = isPlanFile(f.name) ? '' : 'That doesn\u2019t look like a .' + ext + ' file, but it can be tried.';
+      msg.textContent = isPlanFile(f.name) ? '' : 'That doesn\'t look like a .' + ext + ' file, but it can be tried.';
       pass.input.focus();
     }
 
@@ -1263,7 +1263,7 @@
 
     function card(id, heading, line, ...kids) {
       const c = el('section', { class: 'card numbers-card', id, 'aria-labelledby': id + '-h' },
-        el('h2', { id: id + '-h' }, heading), line ? el('p', { class: 'note' }, line) : null, kids);
+        el('h2', { id: id + '-h' }, heading), line ? el('p', { class: 'note' }, line) : null, kids.flat(2));
       cards[id] = c;
       return c;
     }
@@ -1280,14 +1280,14 @@
       if (root.MVDocs && typeof root.MVDocs.dropBox === 'function') box = root.MVDocs.dropBox();
       else {
         box = el('div', { class: 'drop-box' }, Shell.icon('file'),
-          el('p', null, 'Drop last year\u2019s Form 1040, a Social Security statement or a brokerage export here, or a saved .' + (brand.ext || 'movara') + ' file.'));
+          el('p', null, 'Drop last year\'s Form 1040, a Social Security statement or a brokerage export here, or a saved .' + (brand.ext || 'movara') + ' file.'));
         box.addEventListener('dragover', (ev) => ev.preventDefault());
         box.addEventListener('drop', (ev) => {
           ev.preventDefault();
           const list = Array.from((ev.dataTransfer && ev.dataTransfer.files) || []);
           const planFile = list.find((f) => Shell.isPlanFile(f.name));
           if (planFile) Shell.openDialog(planFile);
-          else if (list.length) Shell.toast('Reading documents isn\u2019t available in this build.');
+          else if (list.length) Shell.toast('Reading documents isn\'t available in this build.');
         });
       }
       return card('docs', 'Make it exact from your documents',
@@ -1359,7 +1359,7 @@
         check('The state leaves Social Security untaxed', '', o.exempt_ss !== false, (v) => edit((x) => { x.state_override.exempt_ss = v; })),
         check('The state leaves pensions and IRA money untaxed', '', o.exempt_ret === true, (v) => edit((x) => { x.state_override.exempt_ret = v; }))) : null;
       return card('stateov', 'State tax', stateLine(h().state),
-        check('Use my own flat state rate.', 'Clearly labeled as the household\u2019s own figure in every result and PDF.', on, (v) => {
+        check('Use my own flat state rate.', 'Clearly labeled as the household\'s own figure in every result and PDF.', on, (v) => {
           edit((x) => {
             if (v) x.state_override = overrideOn(x.state_override);
             else if (isObj(x.state_override)) x.state_override.on = false;
@@ -1409,7 +1409,7 @@
       const note = el('p', { class: 'note catch-up', 'aria-live': 'polite' });
       const paintNote = () => {
         const c = rothCatchUp(h().people[i], age);
-        note.textContent = c > 0 ? 'With pay over $150,000, the ' + money(c) + ' catch-up part goes in as Roth (a 2026 rule): it isn\u2019t deducted, and it grows tax-free. The plan counts it that way.' : '';
+        note.textContent = c > 0 ? 'With pay over $150,000, the ' + money(c) + ' catch-up part goes in as Roth (a 2026 rule): it isn\'t deducted, and it grows tax-free. The plan counts it that way.' : '';
         note.hidden = c <= 0;
       };
       const setNoted = (k, v) => { set(k, v); paintNote(); };
@@ -1431,7 +1431,7 @@
         field('HSA contributions per year', moneyInput(p.hsa, (v) => set('hsa', v), { label: L('HSA contributions per year') }), hsaHelp(age)),
         field('Of the pre-tax savings, in a governmental 457(b)', moneyInput(p.p457, (v) => set('p457', v), { label: L('Of the pre-tax savings, in a governmental 457(b)') }),
           'No 10% early-withdrawal penalty at any age after leaving the job.'),
-        check('Public-safety employee.', 'Police, firefighter, corrections or EMS: the plan\u2019s penalty-free age after leaving is 50 instead of 55.',
+        check('Public-safety employee.', 'Police, firefighter, corrections or EMS: the plan\'s penalty-free age after leaving is 50 instead of 55.',
           p.public_safety === true, (v) => set('public_safety', v), i === 1 ? 'Spouse: Public-safety employee.' : undefined)), note);
     }
 
@@ -1450,8 +1450,8 @@
         field('Brokerage total', moneyInput(x.taxable, set('taxable')), lots ? 'Using ' + lots + ' lot group' + (lots === 1 ? '' : 's') + ' from your statement.' : null),
         field('Share of it that is profit', pctInput(() => x.gain_share, (y, v) => { y.gain_share = Math.min(0.98, Math.max(0, v)); }, { whole: true })),
         field('Cash and savings', moneyInput(x.cash, set('cash'))),
-        field('Tax-free (municipal bond) interest per year', moneyInput(x.muni, set('muni')), 'Counts toward Social Security tax and Medicare tiers even though it isn\u2019t taxed.'),
-        field('Capital loss carryover, long-term', moneyInput(x.lt_carry, set('lt_carry')), 'From last year\u2019s Schedule D.'),
+        field('Tax-free (municipal bond) interest per year', moneyInput(x.muni, set('muni')), 'Counts toward Social Security tax and Medicare tiers even though it isn\'t taxed.'),
+        field('Capital loss carryover, long-term', moneyInput(x.lt_carry, set('lt_carry')), 'From last year\'s Schedule D.'),
         field('Capital loss carryover, short-term', moneyInput(x.st_carry, set('st_carry')))));
     }
 
@@ -1476,7 +1476,7 @@
     function priorCard() {
       const pr = h().prior || {};
       const set = (k) => (v) => edit((y) => { if (!isObj(y.prior)) y.prior = {}; y.prior[k] = v; });
-      return card('prior', 'Last year\u2019s taxes',
+      return card('prior', 'Last year\'s taxes',
         'Medicare looks two years back; the IRS safe harbor looks at last year. A Form 1040 fills these in for you.',
         el('div', { class: 'fields two' },
           field('MAGI ' + (YEAR - 1) + ' (AGI + tax-exempt interest)', moneyInput(pr.magi1, set('magi1')), 'Sets the ' + (YEAR + 1) + ' Medicare premiums.'),
@@ -1499,11 +1499,11 @@
           field('Stocks share (for the history tests)', p('stocks', true)),
           field('Dividend yield of the brokerage account', p('yield_')),
           field('Health premiums rise per year', p('health_infl')),
-          field('Heirs\u2019 tax rate on inherited pre-tax money', p('heir_rate', true),
-            'Used when their income isn\u2019t given. Children inheriting an IRA must empty it within 10 years, usually in their peak earning years.'),
-          field('Heirs\u2019 own yearly income (optional)', moneyInput(as.heir_income, (v) => edit((y) => { setA('heir_income')(y, v); })),
+          field('Heirs\' tax rate on inherited pre-tax money', p('heir_rate', true),
+            'Used when their income isn\'t given. Children inheriting an IRA must empty it within 10 years, usually in their peak earning years.'),
+          field('Heirs\' own yearly income (optional)', moneyInput(as.heir_income, (v) => edit((y) => { setA('heir_income')(y, v); })),
             'With it, their tax on what is left in pre-tax accounts is worked through the federal brackets over the ten years the SECURE Act gives them.'),
-          field('Heirs\u2019 state income tax rate', p('heir_state'))));
+          field('Heirs\' state income tax rate', p('heir_state'))));
     }
 
     // advisor
@@ -1513,7 +1513,7 @@
       const p = (k) => numInput(pctShown(ad[k]), (v) => setAd(k, v / 100), { suffix: '%' });
       const exits = [[0, 'Let the plan choose'], [2, '2 years'], [3, '3 years'], [4, '4 years'], [5, '5 years']];
       return card('advisor', 'Advisor and fund costs',
-        'The fee comparison is pure arithmetic on these figures. The replacement investments are the household\u2019s own choice; only their cost is needed.',
+        'The fee comparison is pure arithmetic on these figures. The replacement investments are the household\'s own choice; only their cost is needed.',
         check('A paid advisor manages the money today.', '', ad.active === true, (v) => setAd('active', v)),
         el('div', { class: 'fields two' },
           field('Advisory fee per year', p('fee')),
@@ -1556,7 +1556,7 @@
               pe.bailey === true, (v) => set('bailey', v)) : null));
       });
       return card('pensions', 'Pensions',
-        'Each pension\u2019s yearly amount when it starts, its raise, and the survivor\u2019s share. Government pensions get their own state rules.',
+        'Each pension\'s yearly amount when it starts, its raise, and the survivor\'s share. Government pensions get their own state rules.',
         boxes, el('button', { type: 'button', class: 'btn', onclick: () => {
           edit((x) => {
             if (!Array.isArray(x.pensions)) x.pensions = [];
@@ -1605,7 +1605,7 @@
       const years = numInput(1, () => {}, { suffix: 'years' });
       const stateSel = selectInput(Shell.STATES, 'FL', () => {}, 'Moving to');
       const name = el('input', { type: 'text', autocomplete: 'off' });
-      const fAmount = field('Amount (today\u2019s dollars)', amount);
+      const fAmount = field('Amount (today\'s dollars)', amount);
       const fYears = field('Repeats for', years, 'For example, 3 years of part-time work.');
       const fState = field('Moving to', stateSel, 'From January of that year, taxes follow your new state.');
       const show = () => {
