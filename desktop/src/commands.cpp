@@ -4,6 +4,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <array>
 #include <cerrno>
 #include <cstdint>
 #include <cstdlib>
@@ -127,32 +128,45 @@ std::string clean_name(std::string_view name) {
 }
 
 std::optional<std::string> decode_base64(std::string_view text) {
-  std::string chars;
-  chars.reserve(text.size());
-  for (char c : text) {
-    if (is_base64_space(static_cast<unsigned char>(c))) continue;
-    if (c != '=' && base64_value(static_cast<unsigned char>(c)) < 0) return std::nullopt;
-    chars += c;
-    if (chars.size() > kMaxBase64Chars) return std::nullopt;
-  }
-  if (chars.size() % 4 != 0) return std::nullopt;
-  std::string out;
-  out.reserve(chars.size() / 4 * 3);
-  for (std::size_t i = 0; i < chars.size(); i += 4) {
-    std::uint32_t bits = 0;
-    int pads = 0;
-    for (std::size_t k = 0; k < 4; ++k) {
-      unsigned char c = static_cast<unsigned char>(chars[i + k]);
-      int v = 0;
-      if (c == '=') ++pads;
-      else v = base64_value(c);
-      bits = (bits << 6) | static_cast<std::uint32_t>(v);
+  // Each byte's meaning: a sextet 0..63, or one of these.
+  enum : signed char { kBad = -1, kSpace = -2, kPad = -3 };
+  static const auto table = [] {
+    std::array<signed char, 256> t{};
+    for (int c = 0; c < 256; ++c) {
+      int v = base64_value(static_cast<unsigned char>(c));
+      t[c] = static_cast<signed char>(v >= 0 ? v : is_base64_space(static_cast<unsigned char>(c)) ? kSpace : c == '=' ? kPad : kBad);
     }
-    int bytes = pads >= 2 ? 1 : pads == 1 ? 2 : 3;
-    out += static_cast<char>((bits >> 16) & 0xFF);
-    if (bytes > 1) out += static_cast<char>((bits >> 8) & 0xFF);
-    if (bytes > 2) out += static_cast<char>(bits & 0xFF);
+    return t;
+  }();
+
+  // First pass: the alphabet and the count, before anything is allocated.
+  std::size_t count = 0;
+  for (char ch : text) {
+    signed char v = table[static_cast<unsigned char>(ch)];
+    if (v == kBad) return std::nullopt;
+    if (v != kSpace) ++count;
   }
+  if (count % 4 != 0 || count > kMaxBase64Chars) return std::nullopt;
+
+  std::string out(count / 4 * 3, '\0');
+  std::size_t n = 0;
+  std::uint32_t bits = 0;
+  int held = 0, pads = 0;
+  for (char ch : text) {
+    signed char v = table[static_cast<unsigned char>(ch)];
+    if (v == kSpace) continue;
+    if (v == kPad) ++pads;
+    bits = (bits << 6) | static_cast<std::uint32_t>(v == kPad ? 0 : v);
+    if (++held < 4) continue;
+    // '=' is worth zero bits; it only says how many bytes the group gives.
+    int bytes = pads >= 2 ? 1 : pads == 1 ? 2 : 3;
+    out[n++] = static_cast<char>((bits >> 16) & 0xFF);
+    if (bytes > 1) out[n++] = static_cast<char>((bits >> 8) & 0xFF);
+    if (bytes > 2) out[n++] = static_cast<char>(bits & 0xFF);
+    bits = 0;
+    held = pads = 0;
+  }
+  out.resize(n);
   return out;
 }
 
