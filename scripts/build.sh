@@ -23,3 +23,12 @@ cmake --build build/wasm-build -j"$jobs"
 if [ -x scripts/build-site.sh ]; then
   scripts/build-site.sh
 fi
+
+# ---- desktop host -----------------------------------------------------------
+# Built after the site, which it embeds (Brotli-compressed) into the program:
+# build/desktop, copied to build/bin/tenrow-desktop. Only when the site exists.
+if [ -f build/site/app/index.html ]; then
+  cmake -S desktop -B build/desktop -DCMAKE_BUILD_TYPE=Release -DTENROW_SITE_DIR="$root/build/site" >/dev/null
+  cmake --build build/desktop -j2 --target tenrow-desktop
+  cp -f build/desktop/tenrow-desktop build/bin/tenrow-desktop
+fi
