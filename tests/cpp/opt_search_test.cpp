@@ -195,7 +195,7 @@ TEST(OptSearch, WarmEqualToASeedIsNotSearchedTwice) {
   EXPECT_GT(c.steps, b.steps + 1000);
 }
 
-TEST(OptSearch, BudgetIsRespected) {
+TEST(OptSearch, StaysWithinTheBudget) {
   for (const Fixture& f : kHouseholds) {
     SCOPED_TRACE(f.name);
     const Household h = f.make();
