@@ -682,7 +682,9 @@
     const sync = () => {
       for (const s of syncs) if (document.activeElement !== s.inp) s.put();
     };
-    const answer = (fn, flag) => { change(fn, flag); sync(); };
+    // The card follows readiness as the person types; plan answers repaint it through `refresh`.
+    let repaintCard = () => {};
+    const answer = (fn, flag) => { change(fn, flag); sync(); repaintCard(); };
     // Layout changes draw the whole page again, so the top bar catches up with readiness.
     const redraw = () => {
       if (!/^#\/start(\/|$)/.test(root.location.hash)) root.history.replaceState(null, '', '#/start');
@@ -839,6 +841,7 @@
     sync();
     if (core.ready() && !S().rep) core.replan();
     const repaint = () => pill.set(answerCard(card));
+    repaintCard = repaint;
     repaint();
     return { refresh: repaint };
   }
@@ -1190,8 +1193,9 @@
     const btn = el('button', { type: 'button', class: 'task-btn' });
     const box = el('section', { class: 'card task' }, btn,
       el('div', { class: 'task-body' }, el('h2', { class: 'task-title' }, title), body));
+    // The number is drawn by the style sheet: the button's name is the step's title.
     const paint = () => {
-      btn.replaceChildren(done ? icon('ok') : el('span', { class: 'task-n' }, String(n)));
+      btn.replaceChildren(done ? icon('ok') : el('span', { class: 'task-n', 'data-n': String(n), 'aria-hidden': 'true' }));
       btn.setAttribute('aria-pressed', String(done));
       btn.setAttribute('aria-label', done ? 'Done (select again to undo): ' + title : 'Mark as done: ' + title);
       box.classList.toggle('done', done);
