@@ -11,12 +11,32 @@
 
 #include "api.hpp"
 #include "json.hpp"
+#include "vault.hpp"
 
 namespace {
 
 std::string slurp(const std::string& path) {
   std::ifstream in(path, std::ios::binary);
   return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+}
+
+// Median of five timings of `f`, in milliseconds.
+template <class F>
+double median_ms(F&& f) {
+  std::vector<double> t;
+  for (int round = 0; round < 5; ++round) {
+    auto t0 = std::chrono::steady_clock::now();
+    f();
+    t.push_back(std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - t0).count());
+  }
+  std::sort(t.begin(), t.end());
+  return t[2];
+}
+
+void print_row(const std::string& name, double ms) {
+  json::Node out = json::Node::object();
+  out.set("name", name).set("ms", ms);
+  std::printf("%s\n", out.dump().c_str());
 }
 
 struct Case {
@@ -29,7 +49,8 @@ struct Case {
 int main(int argc, char** argv) {
   std::string dir = argc > 1 ? argv[1] : "benchmarks";
   std::vector<Case> cases;
-  json::Reader r(slurp(dir + "/cases.json"));
+  const std::string list = slurp(dir + "/cases.json");
+  json::Reader r(list);
   r.array("cases", [&](size_t) {
     Case c;
     r.object("case", {"name", "method", "request", "reps"}, [&](std::string_view k) {
@@ -55,5 +76,19 @@ int main(int argc, char** argv) {
     out.set("name", c.name).set("ms", rounds[2]).set("bytes", double(bytes));
     std::printf("%s\n", out.dump().c_str());
   }
+  // Sealing and opening a plan file at the costs written into new files. Each
+  // open uses a fresh key cache so that it really stretches the passphrase.
+  std::string plain = slurp(dir + "/cases/large_household.json");
+  const uint8_t salt[16] = {1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14, 15, 16};
+  const uint8_t nonce[12] = {9, 8, 7, 6, 5, 4, 3, 2, 1, 0, 1, 2};
+  std::string sealed;
+  print_row("seal a plan file (64 MiB, 3 passes)", median_ms([&] {
+              vault::KeyCache cache;
+              sealed = vault::seal(cache, plain, "bench passphrase", {salt, 16}, {nonce, 12}).text;
+            }));
+  print_row("open a plan file (key not cached)", median_ms([&] {
+              vault::KeyCache cache;
+              vault::open(cache, sealed, "bench passphrase");
+            }));
   return 0;
 }

@@ -29,6 +29,31 @@ async function main() {
     rounds.sort((a, b) => a - b);
     rows.push([c.name, native.get(c.name), rounds[2]]);
   }
+  // Sealing and opening, as the vault lane does it.
+  const plain = fs.readFileSync(path.join(dir, 'cases', 'large_household.json'), 'utf8');
+  const salt = Uint8Array.from({ length: 16 }, (_, i) => i + 1);
+  const nonce = Uint8Array.from([9, 8, 7, 6, 5, 4, 3, 2, 1, 0, 1, 2]);
+  const median = (f) => {
+    const t = [];
+    for (let round = 0; round < 5; round++) {
+      const t0 = process.hrtime.bigint();
+      f();
+      t.push(Number(process.hrtime.bigint() - t0) / 1e6);
+    }
+    return t.sort((a, b) => a - b)[2];
+  };
+  let sealed = '';
+  const sealName = 'seal a plan file (64 MiB, 3 passes)';
+  const openName = 'open a plan file (key not cached)';
+  rows.push([sealName, native.get(sealName), median(() => {
+    engine.vault_forget();
+    sealed = JSON.parse(engine.vault_seal(plain, 'bench passphrase', salt, nonce)).file;
+  })]);
+  rows.push([openName, native.get(openName), median(() => {
+    engine.vault_forget();
+    engine.vault_open(sealed, 'bench passphrase');
+  })]);
+
   const fmt = (ms) => (ms === undefined ? '—' : ms < 1 ? (ms * 1000).toFixed(1) + ' µs' : ms.toFixed(2) + ' ms');
   const w = Math.max(...rows.map((r) => r[0].length), 4);
   console.log(`${'what'.padEnd(w)}  ${'native'.padStart(10)}  ${'image'.padStart(10)}  ratio`);

@@ -13,6 +13,7 @@
 #include "json.hpp"
 #include "law.hpp"
 #include "model.hpp"
+#include "report.hpp"
 #include "sim.hpp"
 #include "states.hpp"
 
@@ -122,6 +123,11 @@ struct Entry {
 const Entry kMethods[] = {
     {"backtest", [](const Req& q) { return history::backtest_answer(q.household, plan_or_default(q)); }},
     {"forms", &forms},
+    {"plan", [](const Req& q) { return report::plan_answer(q.household, q.warm ? &*q.warm : nullptr, q.effort); }},
+    {"whatif",
+     [](const Req& q) {
+       return report::whatif_answer(q.household, q.plan ? &*q.plan : nullptr, q.year, q.delta, q.field);
+     }},
     {"guardrails", [](const Req& q) { return extras::guardrails_answer(q.household, plan_or_default(q)); }},
     {"lumpsum", [](const Req& q) { return extras::lumpsum_answer(q.lump); }},
     {"law", [](const Req&) { return law::law_json(law::law_2026()); }},
