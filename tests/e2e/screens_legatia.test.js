@@ -328,7 +328,7 @@ test('the Tenrow screens', { skip: skipAll || false, timeout: 900000 }, async (t
         else await p.locator('.answer .figure').waitFor({ timeout: 60000 });
         await p.waitForTimeout(300);
         await axe(p, route + ' (' + theme + ')');
-        if (route !== 'checklist') await p.screenshot({ path: path.join(SHOTS, 'maria-' + route + '-' + theme + tag + '.png'), fullPage: true });
+        await p.screenshot({ path: path.join(SHOTS, 'maria-' + route + '-' + theme + tag + '.png'), fullPage: true });
       }
       await clean(p);
       await p.close();
