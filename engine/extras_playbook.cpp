@@ -80,47 +80,59 @@ json::Node side_json(const sim::Sim& sim, const YearOut& y, const Deaths& d) {
   return n;
 }
 
+// The possessive of a display name: the default names read "your" and "your
+// spouse's".
+std::string possessive(const std::string& name) {
+  if (name == "You") return "your";
+  if (name == "Your spouse") return "your spouse's";
+  return name + "'s";
+}
+
 // Up to three steps for the survivor, the most pressing first: the benefit,
 // the rollover, the pension, the year's tax payments, the Medicare line.
+// `dead` and `surv` are the display names; a default-named first person who
+// dies is "the" death rather than "your" death.
 std::vector<std::string> actions(const sim::Sim& sim, const YearOut& base, const YearOut& alone,
                                  const Deaths& d, const std::string& dead, const std::string& surv,
                                  int survivor, std::string_view benefit, double rollover,
                                  double roth_rollover, bool pension_share) {
   const double x = safe_idx(alone.idx);
   const std::string Y = std::to_string(alone.year);
+  const std::string dp = dead == "You" ? "the" : possessive(dead);
+  const std::string sp = possessive(surv);
   std::vector<std::string> out;
 
   if (base.ss > 0 || alone.ss > 0) {
     const std::string m = report::money(alone.ss / 12 / x);
     const std::string b = report::money(base.ss / 12 / x);
     if (benefit == "survivor") {
-      out.push_back("Report " + dead + "'s death to Social Security and ask for the survivor benefit: " + surv +
-                    " keeps the larger of the two benefits, about " + m + " a month in " + Y +
-                    " (together they were " + b + ").");
+      out.push_back("Report " + dp + " death to Social Security and ask for the survivor benefit: the larger of "
+                    "the two benefits continues, about " + m + " a month in " + Y + " (together they were " + b +
+                    ").");
     } else if (benefit == "own") {
-      out.push_back("Report " + dead + "'s death to Social Security: " + surv +
-                    "'s own benefit is the larger and continues, about " + m + " a month in " + Y +
+      out.push_back("Report " + dp + " death to Social Security: " + sp +
+                    " own benefit is the larger and continues, about " + m + " a month in " + Y +
                     " (together they were " + b + ").");
     } else {
-      out.push_back("Report " + dead + "'s death to Social Security: " + dead +
-                    "'s benefit stops, and a survivor benefit for " + surv + " can start from age 60.");
+      out.push_back("Report " + dp + " death to Social Security: the benefit paid on " + dp +
+                    " record stops, and a survivor benefit can start from age 60.");
     }
   }
 
   if (rollover >= 1 || roth_rollover >= 1) {
-    std::string t = "Move " + dead + "'s ";
-    if (rollover >= 1) t += "pre-tax savings of " + report::money(rollover) + " into " + surv + "'s own IRA";
-    if (rollover >= 1 && roth_rollover >= 1) t += " and ";
-    if (roth_rollover >= 1) t += "Roth savings of " + report::money(roth_rollover) + " into " + surv + "'s own Roth IRA";
+    std::string t = "Move " + dp + " ";
+    if (rollover >= 1) t += "pre-tax savings of " + report::money(rollover) + " into " + sp + " own IRA";
+    if (rollover >= 1 && roth_rollover >= 1) t += " and the ";
+    if (roth_rollover >= 1) t += "Roth savings of " + report::money(roth_rollover) + " into " + sp + " own Roth IRA";
     t += " (a spousal rollover)";
     if (rollover >= 1) {
       const model::Person& p = sim.household.people[size_t(survivor)];
       const int age = sim.rmd_age[size_t(survivor)];
+      t += "; required distributions then follow " + sp + " age: ";
       if (alone.rmd >= 1) {
-        t += "; required distributions then follow " + surv + "'s age: " + report::money(alone.rmd / x) + " in " + Y;
+        t += report::money(alone.rmd / x) + " in " + Y;
       } else {
-        t += "; required distributions then follow " + surv + "'s age: none until " + surv + " turns " +
-             std::to_string(age) + " in " + std::to_string(int64_t(p.birth_year) + age);
+        t += "none until age " + std::to_string(age) + " in " + std::to_string(int64_t(p.birth_year) + age);
       }
     }
     out.push_back(t + ".");
@@ -129,16 +141,17 @@ std::vector<std::string> actions(const sim::Sim& sim, const YearOut& base, const
   if (base.pension - alone.pension >= 1) {
     const std::string a = report::money(alone.pension / x), b = report::money(base.pension / x);
     if (pension_share) {
-      out.push_back("Claim the survivor annuity from " + dead + "'s pension: pensions of " + a + " a year in " + Y +
+      out.push_back("Claim the survivor annuity from " + dp + " pension: pensions of " + a + " a year in " + Y +
                     ", against " + b + " with both alive.");
     } else {
-      out.push_back(dead + "'s pension stops: pensions fall from " + b + " to " + a + " a year in " + Y + ".");
+      out.push_back("No survivor share: " + dp + " pension stops, and pensions fall from " + b + " to " + a +
+                    " a year in " + Y + ".");
     }
   }
 
   {
     const double q = std::round(alone.fed / x / 4);
-    std::string t = "File single from " + Y + " (the year of " + dead + "'s death is still a joint return): " + Y +
+    std::string t = "File single from " + Y + " (the year of " + dp + " death is still a joint return): " + Y +
                     "'s taxes come to " + report::money(taxes_of(alone) / x) + " against " +
                     report::money(taxes_of(base) / x) + " on the plan with both alive";
     if (q >= 1) t += "; set withholding or estimated payments to about " + report::money(q) + " of federal tax a quarter";

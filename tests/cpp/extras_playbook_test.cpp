@@ -107,10 +107,14 @@ TEST(Playbook, FirstYearAloneBesideTheJointYear) {
   EXPECT_NEAR(alone["tax"].num(), alone["fed"].num() + alone["state"].num(), 1e-9);
 
   ASSERT_EQ(e["actions"].size(), 3u);
-  EXPECT_TRUE(starts_with(e["actions"].at(0).str(),
-                          "Report Ruth's death to Social Security and ask for the survivor benefit: Sam keeps"))
-      << e["actions"].at(0).str();
+  EXPECT_EQ(e["actions"].at(0).str(),
+            "Report Ruth's death to Social Security and ask for the survivor benefit: the larger of the two "
+            "benefits continues, about $2,400 a month in 2031 (together they were $3,600).");
   EXPECT_TRUE(starts_with(e["actions"].at(1).str(), "Move Ruth's pre-tax savings of $")) << e["actions"].at(1).str();
+  EXPECT_NE(e["actions"].at(1).str().find(" into Sam's own IRA (a spousal rollover); required distributions then "
+                                          "follow Sam's age: $"),
+            std::string::npos)
+      << e["actions"].at(1).str();
   EXPECT_TRUE(starts_with(e["actions"].at(2).str(), "Claim the survivor annuity from Ruth's pension"))
       << e["actions"].at(2).str();
 
@@ -124,9 +128,28 @@ TEST(Playbook, FirstYearAloneBesideTheJointYear) {
   EXPECT_EQ(f["pension_shares"].size(), 0u);
   EXPECT_NEAR(f["alone"]["pension"].num(), f["base"]["pension"].num(), 1e-6);
   ASSERT_EQ(f["actions"].size(), 3u);
-  EXPECT_TRUE(starts_with(f["actions"].at(0).str(), "Report Sam's death to Social Security: Ruth's own benefit"))
-      << f["actions"].at(0).str();
+  EXPECT_EQ(f["actions"].at(0).str(),
+            "Report Sam's death to Social Security: Ruth's own benefit is the larger and continues, about $2,400 "
+            "a month in 2033 (together they were $3,600).");
   EXPECT_TRUE(starts_with(f["actions"].at(2).str(), "File single from 2033")) << f["actions"].at(2).str();
+}
+
+TEST(Playbook, DefaultNamesReadAsTheDeathAndYourSpouse) {
+  model::Household h = couple();
+  h.people[0].name = "";
+  h.people[1].name = "  ";
+  const json::Node pb = extras::playbook_answer(cleaned(h), sim::default_plan());
+  ASSERT_EQ(pb["survivors"].size(), 2u);
+  const json::Node& a = pb["survivors"].at(0)["actions"];
+  ASSERT_EQ(a.size(), 3u);
+  EXPECT_TRUE(starts_with(a.at(0).str(), "Report the death to Social Security and ask for the survivor benefit"))
+      << a.at(0).str();
+  EXPECT_TRUE(starts_with(a.at(1).str(), "Move the pre-tax savings of $")) << a.at(1).str();
+  EXPECT_NE(a.at(1).str().find("into your spouse's own IRA"), std::string::npos) << a.at(1).str();
+  EXPECT_EQ(a.at(2).str().find("Claim the survivor annuity from the pension"), 0u) << a.at(2).str();
+  EXPECT_EQ(pb["survivors"].at(1)["actions"].at(0).str(),
+            "Report your spouse's death to Social Security: your own benefit is the larger and continues, about "
+            "$2,400 a month in 2033 (together they were $3,600).");
 }
 
 TEST(Playbook, NoSurvivorYearToShow) {
