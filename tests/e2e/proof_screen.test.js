@@ -1,0 +1,207 @@
+'use strict';
+// The Form 1040 proof in headless Chromium through the real engine image: the
+// year chips, the forms answer loaded on the "aux" lane and drawn line by line.
+// Until the engine answers `plan`, the screen is given a report whose plan is
+// absent, which the engine replays as its standard plan.
+const test = require('node:test');
+const assert = require('node:assert/strict');
+const fs = require('node:fs');
+const path = require('node:path');
+const H = require('./harness.js');
+
+const ROOT = path.resolve(__dirname, '../..');
+const skipAll = H.why();
+const AXE = path.join(ROOT, 'node_modules/axe-core/axe.min.js');
+
+// Ana turns 62 in 2026; a Texas household with a capital loss carried in.
+const ANA = {
+  state: 'TX', married: false, spend_month: 5000, lt_carry: 50000, taxable: 100000, cash: 50000,
+  people: [{ name: 'Ana', birth_year: 1964, birth_month: 6, pretax: 500000, pia: 2500 }, { birth_year: 1966 }],
+  inherited: [{ owner: 0, balance: 400000, death_year: 2024, after_rbd: true, roth: false, label: 'Aunt\'s IRA' }],
+};
+
+async function planMissing() {
+  const m = await require(path.join(ROOT, 'build/site/assets/engine.js'))();
+  const ans = JSON.parse(m.call('plan', '{"effort":"quick"}'));
+  return ans.error && ans.error.startsWith('Unknown request') ? 'the engine does not answer plan yet' : '';
+}
+
+function seed(arg) {
+  if (arg && !sessionStorage.getItem('e2e-seeded')) {
+    for (const [k, v] of Object.entries(arg.session || {})) sessionStorage.setItem(k, v);
+    for (const [k, v] of Object.entries(arg.local || {})) localStorage.setItem(k, v);
+    sessionStorage.setItem('e2e-seeded', '1');
+  }
+}
+
+test('the Form 1040 proof', { skip: skipAll || false, timeout: 600000 }, async (t) => {
+  const h = await H.open();
+  t.after(() => h.close());
+  const noPlan = await planMissing();
+
+  // Opens the proof with a report of the given shape; any plan still on its way is dropped.
+  async function proof(household, report, opts) {
+    const o = opts || {};
+    const p = await H.page(h, { init: seed, arg: { session: { 'mv-h': JSON.stringify(household) }, local: o.local } });
+    await p.goto(h.url + '/app/index.html#/numbers');
+    await p.waitForFunction(() => window.MV_DRAWN === true);
+    await p.evaluate(([rep, year]) => {
+      const S = MVApp.core.S;
+      S.gen++;
+      S.busy = false;
+      S.error = '';
+      S.rep = rep;
+      S.proofYear = year;
+      location.hash = '#/proof';
+    }, [report, o.year || 2026]);
+    await settled(p);
+    return p;
+  }
+
+  async function settled(p) {
+    await p.waitForFunction(() => document.querySelector('.proof-body') && !document.querySelector('.proof-body .spinner'), null, { timeout: 30000 });
+  }
+
+  const years = (from, to) => { const out = []; for (let y = from; y <= to; y++) out.push({ year: y }); return out; };
+  const REPORT = { years: years(2026, 2059), inherited: { deadline: 2034 }, plan: null };
+
+  async function pick(p, year) {
+    await p.locator('.year-chips').getByRole('button', { name: String(year), exact: true }).click();
+    await settled(p);
+  }
+
+  // Each form row as [line, label, note, amount, classes].
+  const rows = (p, id) => p.locator('#form-' + id + ' tbody tr').evaluateAll((trs) => trs.map((tr) => [
+    tr.cells[0].textContent, tr.cells[1].firstChild.textContent, (tr.querySelector('.src') || { textContent: '' }).textContent,
+    tr.cells[2].textContent, tr.className]));
+
+  await t.test('the chips run to the deadline + 2, and a kept 2040 falls back to the first year', async () => {
+    const p = await proof(ANA, REPORT, { year: 2040 });
+    assert.equal(await p.title(), 'Form 1040 proof \u00b7 Tenrow');
+    assert.equal(await p.locator('.eyebrow').first().textContent(), 'Zero black box');
+    assert.equal(await p.locator('h1').textContent(), 'The Form 1040 behind every number');
+    assert.equal(await p.locator('h1 .spectrum').textContent(), 'Form 1040');
+    const chips = await p.locator('.year-chips[role="group"][aria-label="Year"] button').allTextContents();
+    assert.deepEqual(chips, years(2026, 2036).map((y) => String(y.year)));
+    assert.equal(await p.locator('.year-chips [aria-pressed="true"]').textContent(), '2026');
+    assert.equal(await p.evaluate(() => MVApp.core.S.proofYear), 2026);
+    assert.deepEqual(p.log.errors, []);
+    await p.close();
+    const q = await proof(ANA, { years: years(2026, 2059), plan: null });
+    assert.equal(await q.locator('.year-chips button').count(), 34, 'without an inherited account every year is offered');
+    await q.close();
+  });
+
+  await t.test('a year\u2019s forms: every figure equals the forms answer it came from', async () => {
+    const p = await proof(ANA, REPORT);
+    const f = await p.evaluate(() => MVLanes.forms(MVApp.core.input(), null, 2026, 'both'));
+    const fmt = (x) => (x < 0 ? '(' + Math.abs(Math.round(x)).toLocaleString('en-US') + ')' : Math.round(x).toLocaleString('en-US'));
+    const r = await rows(p, 'f1040');
+    const keys = { '1z': 'l1z', '2a': 'l2a', '2b': 'l2b', '3a': 'l3a', '3b': 'l3b', '4a': 'l4a', '4b': 'l4b', '5a': 'l5a', '5b': 'l5b', '6a': 'l6a', '6b': 'l6b',
+      '7a': 'l7', 8: 'l8', 9: 'l9', 10: 'l10', '11a': 'l11', '12e': 'l12', '12f': 'charity_ded', '13a': 'senior', 14: 'l14', 15: 'l15', 16: 'l16', 23: 'l23', '24a': 'l24' };
+    for (const [n, , , amt, cls] of r) {
+      assert.equal(amt, fmt(f.fed[keys[n]]), 'line ' + n);
+      assert.equal(cls.includes('zero'), Math.round(f.fed[keys[n]]) === 0, 'line ' + n + ' dimmed');
+    }
+    assert.equal(await p.locator('#form-f1040 h2').textContent(), 'Form 1040 \u00b7 2026');
+    assert.equal(await p.locator('#form-f1040 > .note').textContent(), 'Single.');
+    const figures = await p.locator('.proof-figures .figure').allTextContents();
+    const money = (x) => '$' + Math.round(x).toLocaleString('en-US');
+    assert.deepEqual(figures, [money(f.fed.l11), money(f.fed.l24 + f.state.tax + f.state.local), 'From 2029']);
+    // The capital loss carried in shows in parentheses.
+    assert.deepEqual(r.find((x) => x[0] === '7a').slice(1, 4), ['Capital gain or (loss)', '', '(3,000)']);
+    // Line 16's note follows the worksheet used and the 100,000 switch.
+    const want16 = f.fed.used_qdw ? 'From the Qualified Dividends and Capital Gain Tax Worksheet' : f.fed.l15 < 100000 ? 'From the Tax Table' : 'From the Tax Computation Worksheet';
+    assert.equal(r.find((x) => x[0] === '16')[2], want16);
+    if (f.fed.used_qdw) {
+      const q = await rows(p, 'qdw');
+      for (const [n, , , amt] of q) assert.equal(amt, fmt(f.fed.qdw[+n]), 'worksheet line ' + n);
+    }
+    // No Social Security in 2026: no benefits worksheet. Texas: the single line.
+    assert.equal(await p.locator('#form-ssw').count(), 0);
+    assert.equal(await p.locator('#form-state').textContent(), 'Texas has no income tax, so there is no state return.');
+    // Ana is 62: Medicare starts the year she turns 65.
+    assert.equal(await p.locator('#form-medicare').textContent(),
+      'Medicare starts in 2029: this 2026 return sets no premiums yet. From two years before then, each return sets the premiums two years later.');
+    assert.equal(await p.locator('.form-box .small').first().textContent(),
+      'Line numbers follow the 2024\u20132025 Form 1040; the IRS may renumber a few lines on the 2026 form. Amounts are whole dollars, as on a return.');
+    await p.close();
+  });
+
+  await t.test('later years: the senior deduction expired, the benefits worksheet and the Medicare notice', async () => {
+    const p = await proof(ANA, REPORT, { year: 2030 });
+    let r = await rows(p, 'f1040');
+    assert.equal(r.find((x) => x[0] === '13a')[2], 'Expired after 2028');
+    assert.equal(await p.locator('#form-f1040 > .note').textContent(), 'Single. Projected in 2030 dollars (inflation-adjusted brackets).');
+    assert.equal(await p.locator('#form-medicare h2').textContent(), 'Medicare notice for 2032');
+    const tiers = await rows(p, 'medicare');
+    assert.deepEqual(tiers.slice(1, 6).map((x) => x[0]), ['Tier 1', 'Tier 2', 'Tier 3', 'Tier 4', 'Tier 5']);
+    assert.match(tiers[5][1], /^At or above \$[\d,]+$/);
+    await pick(p, 2033);
+    assert.equal(await p.locator('.year-chips [aria-pressed="true"]').textContent(), '2033');
+    const f = await p.evaluate(() => MVLanes.forms(MVApp.core.input(), null, 2033, 'both'));
+    assert.ok(f.fed.l6a > 0);
+    const w = await rows(p, 'ssw');
+    assert.equal(w.length, 18);
+    assert.deepEqual(w[7].slice(0, 2), ['8', 'Base amount ($25,000 single)']);
+    for (const [n, , , amt] of w) assert.equal(amt, Math.round(f.fed.ssw[+n]).toLocaleString('en-US'), 'worksheet line ' + n);
+    assert.match(w[17][4], /total/);
+    r = await rows(p, 'f1040');
+    assert.match(r.find((x) => x[0] === '6b')[2], /^\d+% of benefits: see the worksheet below$/);
+    await p.close();
+  });
+
+  await t.test('a year outside the plan shows the engine\u2019s message and the chips stay usable', async () => {
+    const p = await proof(ANA, { years: [{ year: 2026 }, { year: 2099 }], plan: null }, { year: 2099 });
+    assert.equal(await p.locator('.forms-failed').textContent(), 'That year isn\'t in the plan.');
+    await pick(p, 2026);
+    assert.equal(await p.locator('#form-f1040').count(), 1);
+    await p.close();
+  });
+
+  await t.test('the what-if box', async () => {
+    const p = await proof(ANA, REPORT);
+    assert.equal(await p.locator('.whatif h2').textContent(), 'What if you converted more or less in 2026?');
+    assert.equal(await p.locator('.whatif .note').textContent(), 'Pick an amount: the rest of your life is run again both ways.');
+    assert.deepEqual(await p.locator('.whatif-row button').allTextContents(), ['\u2212$25,000', '\u2212$10,000', '+$10,000', '+$25,000']);
+    await p.locator('.whatif-row button').nth(2).click();
+    await p.waitForFunction(() => !document.querySelector('.whatif-out .spinner') && document.querySelector('.whatif-out').textContent.trim() !== '', null, { timeout: 60000 });
+    const out = await p.locator('.whatif-out').textContent();
+    assert.ok(out.trim().length > 0, 'an answer or its failure is shown');
+    await p.close();
+  });
+
+  await t.test('accessibility in both themes', async () => {
+    const axe = fs.readFileSync(AXE, 'utf8');
+    for (const theme of ['light', 'dark']) {
+      const p = await proof(ANA, REPORT, { year: 2033, local: { 'mv-theme': theme } });
+      await p.evaluate(axe);
+      const bad = await p.evaluate(() => axe.run(document.querySelector('main')).then((r) =>
+        r.violations.filter((v) => v.impact === 'serious' || v.impact === 'critical').map((v) => v.id + ': ' + v.nodes.slice(0, 3).map((n) => n.target).join(' '))));
+      assert.deepEqual(bad, [], theme);
+      await p.close();
+    }
+  });
+
+  await t.test('screenshots of the proof for each sample', { skip: noPlan || false }, async () => {
+    const out = path.join(ROOT, 'build/screens');
+    fs.mkdirSync(out, { recursive: true });
+    for (const id of ['maria', 'david', 'priya']) {
+      const p = await H.page(h);
+      await p.goto(h.url + '/app/index.html#/sample/' + id);
+      await p.waitForFunction(() => MVApp.core.S.full === true, null, { timeout: 300000 });
+      const year = await p.evaluate(async () => {
+        const S = MVApp.core.S;
+        for (const y of MVForms.proofYears(S.rep)) {
+          const f = await MVLanes.forms(MVApp.core.input(), S.rep.plan, y, 'both');
+          if (f.fed.used_qdw && f.medicare_on) return y;
+        }
+        return MVForms.proofYears(S.rep)[0];
+      });
+      await p.evaluate((y) => { MVApp.core.S.proofYear = y; location.hash = '#/proof'; }, year);
+      await settled(p);
+      await p.screenshot({ path: path.join(out, 'proof-' + id + '.png'), fullPage: true });
+      await p.close();
+    }
+  });
+});
