@@ -17,7 +17,7 @@ namespace host {
 // bridge; the host prints those facts and exits (0 when all held).
 struct SmokeTest {
   std::string engine_path;  // the engine image's asset path, empty to skip that check
-  std::string method = "plan";
+  std::string method = "law";  // a call that needs no household
   std::string request = "{}";
   std::string screen_selector = "#main > *";
   bool need_plan = true;  // fail unless the engine answered one way or the other

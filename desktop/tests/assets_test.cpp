@@ -39,16 +39,16 @@ TEST(AssetTable, LooksUpByPathIgnoringTheQuery) {
     std::string request;
     const char* path;  // nullptr: not found
   } cases[] = {
-      {"/assets/boot.js", "/assets/boot.js"},
-      {"/assets/boot.js?v=26e6acf381", "/assets/boot.js"},
+      {"/assets/main.js", "/assets/main.js"},
+      {"/assets/main.js?v=26e6acf381", "/assets/main.js"},
       {"/app/index.html?v=26e6acf381#/plan", "/app/index.html"},
       {"/app/", "/app/index.html"},
       {"/", "/index.html"},
       {"", "/index.html"},
       {"/assets/vendor/pdf.min.mjs", "/assets/vendor/pdf.min.mjs"},
       {"/assets/nope.js", nullptr},
-      {"/assets/boot.js/", nullptr},
-      {"/ASSETS/boot.js", nullptr},
+      {"/assets/main.js/", nullptr},
+      {"/ASSETS/main.js", nullptr},
       {"/assets/../app/index.html", nullptr},
   };
   for (const auto& c : cases) {
@@ -81,7 +81,7 @@ TEST(ContentType, ByEnding) {
     const char* type;
   } cases[] = {
       {"/app/index.html", "text/html; charset=utf-8"},
-      {"/assets/boot.js", "text/javascript; charset=utf-8"},
+      {"/assets/main.js", "text/javascript; charset=utf-8"},
       {"/assets/vendor/pdf.worker.min.mjs", "text/javascript; charset=utf-8"},
       {"/assets/app.css", "text/css; charset=utf-8"},
       {"/app/manifest.webmanifest", "application/manifest+json"},

@@ -8,9 +8,9 @@ file(REMOVE_RECURSE "${OUT}")
 
 set(paths
   index.html app/index.html app/manifest.webmanifest
-  assets/theme.js assets/brand.js assets/lanes.js assets/lane-worker.js assets/charts.js
-  assets/core.js assets/samples.js assets/shell.js assets/forms.js assets/pdf.js
-  assets/docs.js assets/legatia.js assets/boot.js assets/engine.js
+  assets/theme.js assets/brand.js assets/lanes.js assets/worker.js assets/charts.js
+  assets/core.js assets/samples.js assets/screens.js assets/forms.js assets/pdf.js
+  assets/docs.js assets/legatia.js assets/main.js assets/engine.js
   assets/app.css assets/brand.css
   assets/fonts/geist.woff2 assets/fonts/geist-mono.woff2
   assets/icon.svg assets/icon-16.png assets/icon-32.png assets/icon-180.png assets/icon-192.png
