@@ -6,13 +6,14 @@
 # image in its workers, and that one open_site refusal came back through the
 # bridge.
 #
-# Uses build/site when it exists; otherwise a stand-in site with the same 32
-# paths (and the engine image when build/wasm/engine.js exists).
+# Uses build/site when it exists (unless TENROW_DESKTOP_STANDIN is set);
+# otherwise a stand-in site with the same 32 paths and a one-element first
+# screen (and the engine image when build/wasm/engine.js exists).
 set -euo pipefail
 cd "$(dirname "$0")/.."
 root=$PWD
 
-if [ -f build/site/app/index.html ]; then
+if [ -f build/site/app/index.html ] && [ -z "${TENROW_DESKTOP_STANDIN:-}" ]; then
   site="$root/build/site"
   bdir=build/desktop
 else
