@@ -47,7 +47,10 @@ function report(o) {
       balloon: x.balloon === undefined ? (rows.length ? rows[rows.length - 1].min_take : 0) : x.balloon,
       peak: x.balance * 1.2, offsets: x.offsets === undefined ? 12000 : x.offsets,
     },
-    years: [{ year: x.first, inherited: y0.take, inherited_each: x.each || [y0.take], inherited_req_each: x.req_each || [y0.required] }],
+    years: rows.length ? rows.map((r, i) => (i === 0
+      ? { year: r.year, inherited: r.take, inherited_each: x.each || [r.take], inherited_req_each: x.req_each || [r.required] }
+      : { year: r.year, inherited: r.take, inherited_each: [r.take], inherited_req_each: [r.required] }))
+      : [{ year: x.first, inherited: 0, inherited_each: [0], inherited_req_each: [0] }],
     action: Object.assign({ year: x.first, convert: 0, medicare_on: false, medicare_tier: 0 }, x.action || {}),
     harbor: Object.assign({
       year: x.first, tax: 41000, prior_tax: 31000, prior_agi: 190000, required: 34100, rule: '110% of last year\'s tax',
