@@ -1,7 +1,9 @@
-// Times engine calls natively. Reads the case list (benchmarks/cases.json: name,
-// method, request file, repetitions) and prints one JSON line per case with the
-// median of five rounds in milliseconds per call.
+// Times engine calls natively. Reads the case list (name, method, request file,
+// repetitions; build/bench/cases.json as benchmarks/prepare.js writes it) and
+// prints one JSON line per case with the median of five rounds in milliseconds
+// per call and, for answers that count them, the simulated years.
 #include <algorithm>
+#include <cstdlib>
 #include <chrono>
 #include <cstdio>
 #include <fstream>
@@ -47,9 +49,10 @@ struct Case {
 }  // namespace
 
 int main(int argc, char** argv) {
-  std::string dir = argc > 1 ? argv[1] : "benchmarks";
+  std::string list_path = argc > 1 ? argv[1] : "build/bench/cases.json";
+  std::string dir = argc > 2 ? argv[2] : "benchmarks";
   std::vector<Case> cases;
-  const std::string list = slurp(dir + "/cases.json");
+  const std::string list = slurp(list_path);
   json::Reader r(list);
   r.array("cases", [&](size_t) {
     Case c;
@@ -62,18 +65,25 @@ int main(int argc, char** argv) {
     cases.push_back(c);
   });
   for (const auto& c : cases) {
-    std::string input = slurp(dir + "/" + c.request);
+    std::string input = slurp(c.request);
     std::vector<double> rounds;
     size_t bytes = 0;
+    double steps = 0;
     for (int round = 0; round < 5; ++round) {
       auto t0 = std::chrono::steady_clock::now();
-      for (int k = 0; k < int(c.reps); ++k) bytes += api::call(c.method, input).size();
+      for (int k = 0; k < int(c.reps); ++k) {
+        std::string answer = api::call(c.method, input);
+        bytes += answer.size();
+        // The plan answer counts its simulated years in "steps".
+        size_t at = answer.rfind("\"steps\":");
+        if (at != std::string::npos) steps = std::strtod(answer.c_str() + at + 8, nullptr);
+      }
       auto t1 = std::chrono::steady_clock::now();
       rounds.push_back(std::chrono::duration<double, std::milli>(t1 - t0).count() / c.reps);
     }
     std::sort(rounds.begin(), rounds.end());
     json::Node out = json::Node::object();
-    out.set("name", c.name).set("ms", rounds[2]).set("bytes", double(bytes));
+    out.set("name", c.name).set("ms", rounds[2]).set("bytes", double(bytes)).set("steps", steps);
     std::printf("%s\n", out.dump().c_str());
   }
   // Sealing and opening a plan file at the costs written into new files. Each

@@ -7,19 +7,21 @@ const path = require('path');
 async function main() {
   const dir = __dirname;
   const root = path.join(dir, '..');
-  const cases = JSON.parse(fs.readFileSync(path.join(dir, 'cases.json'), 'utf8'));
+  const cases = JSON.parse(fs.readFileSync(path.join(root, 'build', 'bench', 'cases.json'), 'utf8'));
   const native = new Map();
+  const steps = new Map();
   for (const line of fs.readFileSync(0, 'utf8').split('\n')) {
     if (line.trim()) {
       const row = JSON.parse(line);
       native.set(row.name, row.ms);
+      if (row.steps) steps.set(row.name, row.steps);
     }
   }
   const factory = require(path.join(root, 'build', 'wasm', 'engine.js'));
   const engine = await factory();
   const rows = [];
   for (const c of cases) {
-    const input = fs.readFileSync(path.join(dir, c.request), 'utf8');
+    const input = fs.readFileSync(c.request, 'utf8');
     const rounds = [];
     for (let round = 0; round < 5; round++) {
       const t0 = process.hrtime.bigint();
@@ -56,10 +58,21 @@ async function main() {
 
   const fmt = (ms) => (ms === undefined ? '—' : ms < 1 ? (ms * 1000).toFixed(1) + ' µs' : ms.toFixed(2) + ' ms');
   const w = Math.max(...rows.map((r) => r[0].length), 4);
-  console.log(`${'what'.padEnd(w)}  ${'native'.padStart(10)}  ${'image'.padStart(10)}  ratio`);
+  console.log(`${'what'.padEnd(w)}  ${'native'.padStart(10)}  ${'image'.padStart(10)}  ${'ratio'.padStart(6)}  simulated years/s (native, image)`);
+  let simN = 0, simI = 0, simMs = 0, simMsI = 0;
   for (const [name, n, i] of rows) {
     const ratio = n ? (i / n).toFixed(2) + '×' : '—';
-    console.log(`${name.padEnd(w)}  ${fmt(n).padStart(10)}  ${fmt(i).padStart(10)}  ${ratio}`);
+    const st = steps.get(name);
+    let rate = '';
+    if (st && n && i) {
+      rate = `${Math.round(st / (n / 1000)).toLocaleString('en-US')}, ${Math.round(st / (i / 1000)).toLocaleString('en-US')}`;
+      simN += st; simMs += n; simMsI += i;
+    }
+    console.log(`${name.padEnd(w)}  ${fmt(n).padStart(10)}  ${fmt(i).padStart(10)}  ${ratio.padStart(6)}  ${rate}`);
+  }
+  if (simMs > 0) {
+    console.log(`\nSimulation throughput over the plan answers: ${Math.round(simN / (simMs / 1000)).toLocaleString('en-US')} simulated years/s natively, ` +
+      `${Math.round(simN / (simMsI / 1000)).toLocaleString('en-US')} in the engine image (image/native time ${(simMsI / simMs).toFixed(2)}×).`);
   }
 }
 

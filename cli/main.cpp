@@ -56,9 +56,39 @@ int call_main(int argc, char** argv) {
 
 cli::Register reg_call{{"call", "tenrow call METHOD [FILE]",
   "Reads the request JSON from FILE, or from standard input when FILE is absent\n"
-  "or '-', and prints the engine's answer with a final line feed. Methods: plan,\n"
-  "forms, whatif, backtest, playbook, map, compare, guardrails, lumpsum, states,\n"
-  "law, pia. Exit status 0 whenever an answer was printed (an error answer too).",
+  "or '-', and prints the engine's answer with a final line feed. Exit status 0\n"
+  "whenever an answer was printed (an {\"error\": ...} answer too), 2 for a usage\n"
+  "error. Request keys: household, plan, warm, effort, year, delta, who, salary,\n"
+  "years, field, variants, lump (all optional). Methods:\n"
+  "  plan        the plan report (effort quick, full or deep; warm = a plan)\n"
+  "  forms       one plan year's Form 1040, state return and Medicare lines\n"
+  "              (year, who both|a|b, plan)\n"
+  "  whatif      the price of moving one year's withdrawal (year, delta, field)\n"
+  "  backtest    the plan replayed over market history since 1928\n"
+  "  guardrails  safe monthly spending at 0.75, 0.85, 1 and 1.2 times the savings\n"
+  "  lumpsum     the Social Security lump-sum election (IRS Pub. 915), key lump\n"
+  "  states      the 51 state rules; law: the 2026 law; pia: benefit estimate\n"
+  "  map         the next-dollar map of a year (year, who, plan): year, t, idx,\n"
+  "              agi, magi, ti, span, now_rate, later_rate (the rate at which a\n"
+  "              pre-tax dollar left is taxed later), and zones of {start, end,\n"
+  "              rate, kind, fed, state, health, medicare}; kind is bracket,\n"
+  "              torpedo, senior, niit, marketplace, gains, medicare,\n"
+  "              marketplace_cliff or state_cliff; amounts are extra ordinary\n"
+  "              income in that year's dollars\n"
+  "  compare     one row per household of variants (at most 32), each planned\n"
+  "              from scratch (full 3,000,000 simulated years and 30 sweeps,\n"
+  "              deep 8,000,000 and 12, otherwise 900,000 and 3): value, taxes,\n"
+  "              irmaa, aca, heirs_tax, first_tax, first_magi, first_tier,\n"
+  "              ss_first, pension_first, convert_first, widow, widow_short,\n"
+  "              shortfall, first_short, plan, totals, years, taxes_by_year,\n"
+  "              ss_by_year; money in today's dollars\n"
+  "  playbook    the survivor playbook (plan): widow_age, note, and survivors,\n"
+  "              each with who, person, name, survivor, death_year, year (the\n"
+  "              first year alone), age, base and alone (that year with both and\n"
+  "              alone: filing, std, brackets, medicare_lines, ss, pension,\n"
+  "              pretax, rmd, withdraw, convert, inherited, magi, tier, rate,\n"
+  "              fed, state, tax), tax_change, rollover, roth_rollover, benefit,\n"
+  "              ss_month, pension_shares, rmd_age and up to three actions",
   &call_main}};
 
 void print_help() {

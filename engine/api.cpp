@@ -9,10 +9,12 @@
 #include <vector>
 
 #include "extras.hpp"
+#include "extras_more.hpp"
 #include "history.hpp"
 #include "json.hpp"
 #include "law.hpp"
 #include "model.hpp"
+#include "opt.hpp"
 #include "report.hpp"
 #include "sim.hpp"
 #include "states.hpp"
@@ -22,6 +24,9 @@ namespace api {
 namespace {
 
 using sim::Who;
+
+// Most households one `compare` request plans.
+constexpr size_t kMaxVariants = 32;
 
 // The request record: every key optional, unknown keys ignored.
 struct Req {
@@ -76,7 +81,11 @@ Req read_request(std::string_view input) {
              } else if (k == "field") {
                q.field = r.string();
              } else if (k == "variants") {
-               r.array("a sequence", [&](size_t) {
+               // Each variant is planned from scratch, so the list is bounded
+               // like every other list of the request: the rest is read and
+               // dropped.
+               r.array("a sequence", [&](size_t i) {
+                 if (i >= kMaxVariants) return r.skip();
                  q.variants.emplace_back();
                  model::read(r, q.variants.back());
                });
@@ -113,6 +122,13 @@ json::Node forms(const Req& q) {
 // The plan to replay: the request's, or the default plan.
 sim::Plan plan_or_default(const Req& q) { return q.plan ? *q.plan : sim::default_plan(); }
 
+// The next-dollar map of plan year max(0, year - first plan year).
+json::Node map(const Req& q) {
+  const sim::Sim s(q.household);
+  int t = q.year > s.start_year ? int(int64_t(q.year) - s.start_year) : 0;
+  return opt::map_answer(s, plan_or_default(q), t, q.who);
+}
+
 using Method = json::Node (*)(const Req&);
 
 struct Entry {
@@ -122,7 +138,9 @@ struct Entry {
 
 const Entry kMethods[] = {
     {"backtest", [](const Req& q) { return history::backtest_answer(q.household, plan_or_default(q)); }},
+    {"compare", [](const Req& q) { return extras::compare_answer(q.variants, q.effort); }},
     {"forms", &forms},
+    {"playbook", [](const Req& q) { return extras::playbook_answer(q.household, plan_or_default(q)); }},
     {"plan", [](const Req& q) { return report::plan_answer(q.household, q.warm ? &*q.warm : nullptr, q.effort); }},
     {"whatif",
      [](const Req& q) {
@@ -131,6 +149,7 @@ const Entry kMethods[] = {
     {"guardrails", [](const Req& q) { return extras::guardrails_answer(q.household, plan_or_default(q)); }},
     {"lumpsum", [](const Req& q) { return extras::lumpsum_answer(q.lump); }},
     {"law", [](const Req&) { return law::law_json(law::law_2026()); }},
+    {"map", &map},
     {"pia", &pia_answer},
     {"states", [](const Req&) { return states::states_json(); }},
 };
