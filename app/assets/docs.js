@@ -692,14 +692,17 @@
       const parts = [symbol, name].filter((x) => x && x !== '--');
       const label = parts.join(' ') || 'Holding';
       const low = label.toLowerCase();
+      // Lot-detail exports have no symbol or name column: their totals row
+      // says "Total" in its first cell.
+      const first = String(r[0] || '').toLowerCase();
       const isTotal = /^total/.test(low) || /^account /.test(low) || low.includes('pending activity') ||
-        low.startsWith('cash & cash investments total');
+        low.startsWith('cash & cash investments total') || (label === 'Holding' && /^total/.test(first));
       if (isTotal && !FUND_TOTAL.test(low)) continue;
       const value = moneyCell(cell(r, c.value));
       const basis = moneyCell(cell(r, c.basis));
       if (value === null || !(value > 0)) {
-        // Notes and disclaimers under the table are not rows of holdings.
-        if (parts.length) skipped++;
+        // Titles, notes and disclaimers (a single cell) are not rows of holdings.
+        if (r.filter((x) => x !== '').length > 1) skipped++;
         continue;
       }
       if (CASH.test(low) && (basis === null || Math.abs(basis - value) <= 1)) {
@@ -837,7 +840,7 @@
     const vScale = total && readTotal ? total / readTotal : 1;
     const bScale = basis && readBasis ? basis / readBasis : 1;
     const holdings = read.holdings.map((x) => Object.assign({}, x, { value: x.value * vScale, basis: x.basis * bScale }));
-    const er = typeof values.er === 'number' && isFinite(values.er) ? Math.max(0, values.er) / 100 : null;
+    const er = typeof values.er === 'number' && isFinite(values.er) ? Math.round(Math.max(0, values.er) * 1e4) / 1e6 : null;
     if (!h.ui || typeof h.ui !== 'object') h.ui = {};
     h.ui.holdings = holdings;
     h.ui.firm = read.firm;
