@@ -247,7 +247,7 @@ test('brokerage rows: totals, cash, basis, short term, average cost and transfer
     'VFIAX,Vanguard 500 Index Admiral,100,50,\nGRW,Growth Class A,100,50,\nMSFT,Microsoft Corp,100,50,\n');
   assert.deepEqual(method.holdings.map((x) => x.avg), [false, true, true, true, false]);
   assert.deepEqual(D.brokerageWarnings(method).map((w) => (w.bold || '') + w.text), ['Average cost trap. ABC, VFIAX, GRW may be on "average cost", ' +
-    'which can\'t sell chosen lots. Before any sale, ask your brokerage to switch future sales of these to specific identification.']);
+    'which can\'t sell chosen lots. Before any sale, ask Fidelity to switch future sales of these to specific identification.']);
   assert.deepEqual(D.largest(method.holdings)[1].tags, ['Average cost?']);
   assert.throws(() => D.readBrokerage('Symbol,Value,Cost Basis\nX,0,0\n'), { message: D.MSG.noHoldings });
 
