@@ -403,7 +403,10 @@
   }
 
   const MVForms = { ready: true, amount, proofYears, pickYear, iraNote, medicare, model, render, proofScreen };
-  if (Shell && Shell.hooks) Shell.hooks.beforeStart.push(() => { Shell.screens.proof = proofScreen; });
+  if (Shell && Shell.hooks) {
+    Shell.screens.proof = proofScreen;
+    Shell.hooks.beforeStart.push(() => { Shell.screens.proof = proofScreen; });
+  }
   root.MVForms = MVForms;
   if (typeof module !== 'undefined' && module.exports) module.exports = MVForms;
 })(typeof globalThis !== 'undefined' ? globalThis : this);

@@ -1726,6 +1726,7 @@
     return { destroy: () => { for (const f of cleanups) f(); } };
   }
 
+  Shell.screens.numbers = numbersScreen;
   Shell.hooks.beforeStart.push(() => { Shell.screens.numbers = numbersScreen; });
   Object.assign(Shell, {
     numbersScreen, openSections, spouseLabel, pctShown, k401Limit, rothCatchUp, hsaHelp, stateLine, overrideOn, lifeEvent, eventText,

@@ -156,20 +156,22 @@ test('the planner page', { skip: skipAll || false, timeout: 600000 }, async (t) 
     await btn.focus();
     await p.keyboard.press('ArrowDown');
     const focused = () => p.evaluate(() => document.activeElement.textContent);
-    assert.equal(await focused(), 'Try a sample');
+    // The sealed-file entries lead the menu.
+    const FIRST = 'Save to an encrypted file\u2026';
+    assert.equal(await focused(), FIRST);
     await p.keyboard.press('ArrowUp');
     assert.equal(await focused(), 'Tenrow home', 'wraps to the end');
     await p.keyboard.press('ArrowDown');
-    assert.equal(await focused(), 'Try a sample', 'wraps to the start');
+    assert.equal(await focused(), FIRST, 'wraps to the start');
     await p.keyboard.press('End');
     assert.equal(await focused(), 'Tenrow home');
     await p.keyboard.press('Home');
-    assert.equal(await focused(), 'Try a sample');
+    assert.equal(await focused(), FIRST);
     await p.keyboard.press('Escape');
     assert.equal(await p.locator('.menu').count(), 0);
     assert.equal(await p.evaluate(() => document.activeElement.getAttribute('aria-label')), 'Menu');
     await p.keyboard.press('Enter');
-    assert.equal(await focused(), 'Try a sample', 'opening from the keyboard focuses the first item');
+    assert.equal(await focused(), FIRST, 'opening from the keyboard focuses the first item');
     await p.keyboard.press('Tab');
     assert.equal(await p.locator('.menu').count(), 0);
     assert.equal(await p.evaluate(() => document.activeElement.getAttribute('aria-label')), 'Menu');
