@@ -28,8 +28,10 @@
           // Two frames later the screen has been painted, not only built.
           requestAnimationFrame(function () {
             requestAnimationFrame(function () {
-              resolve('"' + document.title + '" at ' + location.pathname + location.hash +
-                      ' (' + document.querySelectorAll('body *').length + ' elements)');
+              resolve('"' + document.title + '" at ' + location.pathname + location.hash + ' (' +
+                      document.querySelectorAll('body *').length + ' elements, view ' +
+                      window.innerWidth + 'x' + window.innerHeight + ', root class "' +
+                      document.documentElement.className + '")');
             });
           });
           return;

@@ -420,4 +420,28 @@ TEST_F(Commands, BridgeMessagesAndTheShellsOwnErrors) {
   EXPECT_EQ(slurp(dir.path("a.txt")), "hi");
 }
 
+TEST_F(Commands, ASaveThroughTheBridgeWritesTheBytesThePagePassed) {
+  // Every byte value, sent the way the page sends it: Base64 inside a JSON message.
+  std::string bytes;
+  for (int i = 0; i < 256; ++i) bytes += static_cast<char>(i);
+  static const char* abc = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789+/";
+  std::string b64;
+  for (std::size_t i = 0; i < bytes.size(); i += 3) {
+    std::uint32_t n = static_cast<unsigned char>(bytes[i]) << 16;
+    if (i + 1 < bytes.size()) n |= static_cast<unsigned char>(bytes[i + 1]) << 8;
+    if (i + 2 < bytes.size()) n |= static_cast<unsigned char>(bytes[i + 2]);
+    b64 += abc[(n >> 18) & 63];
+    b64 += abc[(n >> 12) & 63];
+    b64 += i + 1 < bytes.size() ? abc[(n >> 6) & 63] : '=';
+    b64 += i + 2 < bytes.size() ? abc[n & 63] : '=';
+  }
+  std::string target = dir.path("schedule.pdf");
+  desktop.save_choice = target;
+  std::string reply = host::handle_message(
+      desktop, settings, json::write(json::Object{{"cmd", "save_b64"}, {"args", json::Object{{"name", "Pat's schedule.pdf"}, {"b64", b64}}}}));
+  EXPECT_EQ(reply, json::write(json::Object{{"ok", true}, {"value", target}}));
+  EXPECT_EQ(desktop.suggested, "Pat's schedule.pdf");
+  EXPECT_EQ(slurp(target), bytes);
+}
+
 }  // namespace
