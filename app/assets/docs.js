@@ -153,7 +153,11 @@
     const next = rows[i + 1];
     if (a.length < need && next && next.page === rows[i].page && rows[i].y - next.y < 16 &&
         next.items.length && next.items.every((it) => !it.tick && num(it.s) !== null)) {
-      return a.concat(amountsOf(next));
+      // Only what lies right of the line's label: the standard deduction
+      // amounts printed in the form's left margin are not this line's.
+      const label = rows[i].items.find((it) => !it.field && LABEL.test(it.s));
+      const under = label ? next.items.filter((it) => it.x > label.x) : next.items;
+      return under.length ? a.concat(amountsOf({ page: next.page, y: next.y, items: under })) : a;
     }
     return a;
   }
