@@ -47,6 +47,8 @@ test('amounts printed up to 16 points under the label join its row', () => {
   }
   const words = [row(300, [['11', 36], ['This is your adjusted gross income', 50]]), row(290, [['Enter', 50], ['85,000', 500]])];
   assert.deepEqual(D.amountsNear(words, 0, 1), [], 'a row with words is not joined');
+  const margin = [row(300, [['11', 92], ['This is your adjusted gross income', 115]]), row(290, [['$21,900', 37]])];
+  assert.deepEqual(D.amountsNear(margin, 0, 1), [], 'the margin under a line is not joined');
   const otherPage = [row(300, [['11', 36], ['This is your adjusted gross income', 50]]), row(290, [['85,000', 500]], 2)];
   otherPage[0].page = 1;
   assert.deepEqual(D.amountsNear(otherPage, 0, 1), [], 'the next page is not joined');
@@ -334,6 +336,7 @@ test('filled IRS Form 1040s, fillable and flattened', { skip: !fs.existsSync(rea
   console.warn = () => {};
   try {
     for (const year of [2023, 2024, 2025]) {
+      const rows0 = await rows(fs.readFileSync(M.BLANK(year)));
       for (const flatten of [false, true]) {
         const r = D.readReturn(await rows(await M.filledReturn(year, figures, { joint: true, flatten })));
         const tag = year + (flatten ? ' flattened' : ' fillable');
@@ -343,6 +346,8 @@ test('filled IRS Form 1040s, fillable and flattened', { skip: !fs.existsSync(rea
         assert.deepEqual(r.fromB, { ira_gross: true }, tag);
         if (!flatten) assert.equal(r.joint, true, tag + ': the ticked box');
       }
+      // The blank form's margin prints the standard deductions under line 11.
+      assert.throws(() => D.readReturn(rows0), { message: D.MSG.noLines }, year + ' blank');
     }
   } finally {
     console.warn = warn;
