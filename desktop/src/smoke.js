@@ -25,6 +25,10 @@
       (function poll() {
         var el = document.querySelector(cfg.screen);
         if (document.readyState === 'complete' && el) {
+          // The planner page marks itself once it has found the bridge.
+          if (window.MVShell && !document.documentElement.classList.contains('desktop')) {
+            send('problem', 'the page did not recognise the desktop host (no "desktop" class)');
+          }
           // Two frames later the screen has been painted, not only built.
           requestAnimationFrame(function () {
             requestAnimationFrame(function () {
