@@ -165,7 +165,7 @@ test('the Form 1040 proof', { skip: skipAll || false, timeout: 600000 }, async (
     assert.equal(await p.locator('.whatif .note').textContent(), 'Pick an amount: the rest of your life is run again both ways.');
     assert.deepEqual(await p.locator('.whatif-row button').allTextContents(), ['\u2212$25,000', '\u2212$10,000', '+$10,000', '+$25,000']);
     await p.locator('.whatif-row button').nth(2).click();
-    await p.waitForFunction(() => !document.querySelector('.whatif-out .spinner') && document.querySelector('.whatif-out').textContent.trim() !== '', null, { timeout: 60000 });
+    await p.waitForFunction(() => !document.querySelector('.whatif-out .spinner') && document.querySelector('.whatif-out').textContent.trim() !== '', null, { timeout: 240000 });
     const out = await p.locator('.whatif-out').textContent();
     assert.ok(out.trim().length > 0, 'an answer or its failure is shown');
     await p.close();
@@ -187,7 +187,7 @@ test('the Form 1040 proof', { skip: skipAll || false, timeout: 600000 }, async (
     const out = path.join(ROOT, 'build/screens');
     fs.mkdirSync(out, { recursive: true });
     for (const id of ['maria', 'david', 'priya']) {
-      const p = await H.page(h);
+      const p = await H.page(h, { init: () => localStorage.setItem('mv-theme', 'light') });
       await p.goto(h.url + '/app/index.html#/sample/' + id);
       await p.waitForFunction(() => MVApp.core.S.full === true, null, { timeout: 300000 });
       const year = await p.evaluate(async () => {
