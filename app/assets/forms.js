@@ -357,9 +357,12 @@
     const S = a.core.S;
     const rep = S.rep;
     const el = Shell.el;
+    // Every new report redraws the screen; other answers (the history test)
+    // leave it alone, so a what-if answer on screen is not lost.
+    const fresh = () => { if (S.rep !== rep) Shell.rerender(); };
     if (!rep) {
       Shell.waiting(main);
-      return { live: true };
+      return { refresh: fresh };
     }
     const offered = proofYears(rep);
     S.proofYear = pickYear(S.proofYear, offered);
@@ -399,7 +402,7 @@
       chips();
       load();
     }
-    return { live: true, destroy: () => { gone = true; } };
+    return { refresh: fresh, destroy: () => { gone = true; } };
   }
 
   const MVForms = { ready: true, amount, proofYears, pickYear, iraNote, medicare, model, render, proofScreen };

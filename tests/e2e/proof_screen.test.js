@@ -160,14 +160,32 @@ test('the Form 1040 proof', { skip: skipAll || false, timeout: 600000 }, async (
   });
 
   await t.test('the what-if box', async () => {
-    const p = await proof(ANA, REPORT);
-    assert.equal(await p.locator('.whatif h2').textContent(), 'What if you converted more or less in 2026?');
+    let p;
+    if (noPlan) p = await proof(ANA, REPORT);
+    else {
+      // The what-if replays a real plan: wait for the full one.
+      p = await H.page(h, { init: seed, arg: { session: { 'mv-h': JSON.stringify(ANA) } } });
+      await p.goto(h.url + '/app/index.html#/proof');
+      await p.waitForFunction(() => MVApp.core.S.full === true, null, { timeout: 300000 });
+      await settled(p);
+    }
+    const year = await p.evaluate(() => MVApp.core.S.proofYear);
+    assert.equal(await p.locator('.whatif h2').textContent(), 'What if you converted more or less in ' + year + '?');
     assert.equal(await p.locator('.whatif .note').textContent(), 'Pick an amount: the rest of your life is run again both ways.');
     assert.deepEqual(await p.locator('.whatif-row button').allTextContents(), ['\u2212$25,000', '\u2212$10,000', '+$10,000', '+$25,000']);
     await p.locator('.whatif-row button').nth(2).click();
-    await p.waitForFunction(() => !document.querySelector('.whatif-out .spinner') && document.querySelector('.whatif-out').textContent.trim() !== '', null, { timeout: 240000 });
-    const out = await p.locator('.whatif-out').textContent();
-    assert.ok(out.trim().length > 0, 'an answer or its failure is shown');
+    await p.waitForFunction(() => !document.querySelector('.whatif-out .spinner') && document.querySelector('.whatif-out').textContent.trim() !== '', null, { timeout: 120000 });
+    const out = (await p.locator('.whatif-out').textContent()).trim();
+    if (noPlan) {
+      assert.match(out, /^Unknown request/, 'the engine\u2019s failure is shown');
+    } else {
+      const ans = await p.evaluate((y) => MVLanes.whatif(MVApp.core.input(), MVApp.core.S.rep.plan, y, 10000), year);
+      assert.equal(out, ans.text);
+      assert.equal(await p.locator('.whatif-out .icon').getAttribute('class'), 'icon icon-' + (ans.value_change >= 0 ? 'ok' : 'warn'));
+      // The history test's answer does not redraw the proof: the answer stays.
+      await p.waitForFunction(() => MVApp.core.S.bt || MVApp.core.S.error, null, { timeout: 300000 });
+      assert.equal((await p.locator('.whatif-out').textContent()).trim(), ans.text);
+    }
     await p.close();
   });
 
