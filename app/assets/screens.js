@@ -1042,8 +1042,9 @@
       const host = root.tenrowHost;
       if (host && typeof host.invoke === 'function') {
         try {
-          const ans = await host.invoke('open_text', { exts: ENDINGS });
-          if (ans && typeof ans.text === 'string') take({ name: String(ans.name || ''), text: ans.text });
+          // The host answers [file name, file text], or null when cancelled.
+          const ans = await host.invoke('open_text', { extensions: ENDINGS });
+          if (Array.isArray(ans) && typeof ans[1] === 'string') take({ name: String(ans[0] || ''), text: ans[1] });
         } catch (e) { /* a cancelled or failed dialog is ignored */ }
         return;
       }

@@ -237,6 +237,41 @@ test('sealed plan files: the Save and Open dialogs', { skip: skipAll || false, t
     await p.close();
   });
 
+  await t.test('in the desktop window "Choose\u2026" asks the host for a file', async () => {
+    // A stand-in bridge: answers in turn a cancel, a failure, then a file.
+    const bridge = (text) => {
+      const answers = [null, 'fail', ['C:\\Users\\ana\\Documents\\Tenrow 2026-03-05.tenrow', text]];
+      window.__asked = [];
+      window.tenrowHost = {
+        invoke: (cmd, args) => {
+          window.__asked.push([cmd, args]);
+          const a = answers.shift();
+          return a === 'fail' ? Promise.reject('Couldn\'t read it: denied') : Promise.resolve(a);
+        },
+      };
+    };
+    const p = await H.page(h, { init: bridge, arg: saved.text });
+    await p.goto(h.url + '/app/index.html#/start');
+    await p.waitForFunction(() => window.MV_DRAWN === true);
+    await openDialog(p);
+    const choose = dialog(p).getByRole('button', { name: 'Choose\u2026' });
+    for (let i = 0; i < 2; i++) {
+      await choose.click();
+      await p.waitForTimeout(100);
+      assert.equal(await dialog(p).locator('.pick-name').textContent(), 'No file chosen yet');
+      assert.equal(await message(p).textContent(), '', 'a cancelled or failed dialog says nothing');
+    }
+    await choose.click();
+    await p.waitForFunction(() => document.querySelector('.pick-name').textContent === 'Tenrow 2026-03-05.tenrow');
+    assert.deepEqual(await p.evaluate(() => window.__asked[0]),
+      ['open_text', { extensions: ['vantrell', 'tenrow', 'ostrel', 'brisane', 'palvera', 'meridane', 'legatia', 'movara'] }]);
+    await p.getByLabel('Passphrase', { exact: true }).fill(PASS);
+    await p.getByLabel('Passphrase', { exact: true }).press('Enter');
+    await dialog(p).waitFor({ state: 'detached', timeout: 30000 });
+    assert.equal(await p.evaluate(() => MVApp.core.S.h.cash), 12345);
+    await p.close();
+  });
+
   await t.test('dropped files: the first plan file opens the dialog and nothing else is read', async () => {
     const p = await openPage('#/numbers', seeded());
     const drop = (files) => p.evaluate((list) => {
