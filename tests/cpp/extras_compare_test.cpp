@@ -11,20 +11,12 @@
 
 #include "extras_more.hpp"
 #include "report.hpp"
+#include "support.hpp"
 
 namespace {
 
-model::Household cleaned(model::Household h) {
-  model::sanitize(h);
-  return h;
-}
-
-model::Household load(const std::string& name) {
-  std::ifstream in(std::string(TENROW_SOURCE_DIR) + "/tests/samples/" + name + ".json");
-  std::stringstream ss;
-  ss << in.rdbuf();
-  return cleaned(model::household_from_json(ss.str()));
-}
+using testing_support::cleaned;
+using testing_support::load;
 
 // A retired couple with savings, an inherited IRA and benefits already paid;
 // the first spouse's death at 75 (2035) falls inside the plan.

@@ -10,20 +10,12 @@
 
 #include "extras_more.hpp"
 #include "report.hpp"
+#include "support.hpp"
 
 namespace {
 
-model::Household cleaned(model::Household h) {
-  model::sanitize(h);
-  return h;
-}
-
-model::Household load(const std::string& name) {
-  std::ifstream in(std::string(TENROW_SOURCE_DIR) + "/tests/samples/" + name + ".json");
-  std::stringstream ss;
-  ss << in.rdbuf();
-  return cleaned(model::household_from_json(ss.str()));
-}
+using testing_support::cleaned;
+using testing_support::load;
 
 // Ruth (1955) and Sam (1957), both drawing benefits, Ruth with a pension that
 // pays half to a survivor. At 75 Ruth would die in 2030 (Sam alone in 2031),

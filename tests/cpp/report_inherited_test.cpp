@@ -9,20 +9,12 @@
 #include <vector>
 
 #include "report.hpp"
+#include "support.hpp"
 
 namespace {
 
-model::Household cleaned(model::Household h) {
-  model::sanitize(h);
-  return h;
-}
-
-model::Household load(const std::string& name) {
-  std::ifstream in(std::string(TENROW_SOURCE_DIR) + "/tests/samples/" + name + ".json");
-  std::stringstream ss;
-  ss << in.rdbuf();
-  return cleaned(model::household_from_json(ss.str()));
-}
+using testing_support::cleaned;
+using testing_support::load;
 
 // A retired single person born in 1966 with own savings and one inherited IRA.
 model::Household single_with(std::vector<model::Inherited> accounts) {
