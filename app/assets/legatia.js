@@ -1350,33 +1350,7 @@
     return Shell.download(handoutName(rep), bytes, 'application/pdf');
   }
 
-  // ---- interim numbers and proof screens ---------------------------------
-
-  // Until the numbers and proof screens are registered by their own modules,
-  // these keep the routes working with the figures a plan needs.
-  function interimNumbers(main) {
-    const h = prepare(S().h);
-    const acc = h.inherited[0];
-    const states = [['', 'Choose your state']].concat(Shell.STATES);
-    main.append(el('div', { class: 'page-head' }, el('h1', null, 'Your numbers')),
-      el('section', { class: 'card', id: 'inherited' }, el('div', { class: 'fields' },
-        field('Balance today', moneyInput(acc.balance, (v) => change((x) => { x.inherited[0].balance = v; }), { label: 'Inherited balance' })),
-        field('State you live in', selectInput(states, h.state, (v) => change((x) => { x.state = v; }), 'State you live in')),
-        field('Monthly take-home you spend', moneyInput(h.spend_month, (v) => change((x) => { x.spend_month = v; }, 'spend'), { suffix: '/month', label: 'Monthly spending' })))));
-    return {};
-  }
-
-  function interimProof(main) {
-    const rep = S().rep;
-    if (!rep) { waiting(main); return { live: true }; }
-    main.append(el('div', { class: 'page-head' }, el('h1', null, 'Form 1040 proof'),
-      el('div', { class: 'chips' }, verifiedChip(rep), stateChip(rep))));
-    return { live: true };
-  }
-
   Object.assign(Shell.screens, { start: startScreen, plan: planScreen, years: yearsScreen, checklist: checklistScreen });
-  if (typeof Shell.screens.numbers !== 'function') Shell.screens.numbers = interimNumbers;
-  if (typeof Shell.screens.proof !== 'function') Shell.screens.proof = interimProof;
   Shell.actions.schedule = downloadSchedule;
   // Stored households from before these estimates get them cleaned once.
   Shell.hooks.beforeStart.push((h) => {
