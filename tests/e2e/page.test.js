@@ -122,12 +122,15 @@ test('the planner page', { skip: skipAll || false, timeout: 600000 }, async (t) 
     const p = await openPage('', { refuse: true });
     await p.getByLabel('Inherited balance').fill('1.2m');
     await p.getByLabel('State you live in').selectOption('OH');
-    await p.getByLabel('Monthly spending').fill('$8,000');
+    // The spending figure lives in the folded "Make it exact" block.
+    await p.locator('.exact summary').click();
+    const spend = p.getByLabel('Monthly take-home you spend');
+    await spend.fill('$8,000');
     const h = await p.evaluate(() => MVApp.core.S.h);
     assert.deepEqual([h.inherited[0].balance, h.state, h.spend_month], [1200000, 'OH', 8000]);
     assert.equal(await p.evaluate(() => MVApp.core.ready()), true);
-    await p.getByLabel('Monthly spending').blur();
-    assert.equal(await p.getByLabel('Monthly spending').inputValue(), '8,000');
+    await spend.blur();
+    assert.equal(await spend.inputValue(), '8,000');
     await clean(p);
     await p.close();
   });
