@@ -455,15 +455,43 @@
     document.title = windowTitle(r, brand);
   }
 
+  // A control's description that its redrawn twin shares: the same kind,
+  // name and text, and the same place among the controls so described.
+  const CONTROLS = 'a[href], button, input, select, textarea, [tabindex]';
+  const describe = (n) => [n.tagName, n.type || '', n.id, n.getAttribute('aria-label') || '', n.className,
+    n.tagName === 'INPUT' || n.tagName === 'SELECT' ? '' : (n.textContent || '').trim().slice(0, 80)].join('|');
+
+  function focusedControl() {
+    const a = document.activeElement;
+    if (!a || a === main || !main.contains(a)) return null;
+    const key = describe(a);
+    const same = Array.from(main.querySelectorAll(CONTROLS)).filter((n) => describe(n) === key);
+    return { key, at: same.indexOf(a), text: a.tagName === 'INPUT' && typeof a.selectionStart === 'number' ? [a.value, a.selectionStart, a.selectionEnd] : null };
+  }
+
+  function refocus(f) {
+    if (!f || f.at < 0) return;
+    const n = Array.from(main.querySelectorAll(CONTROLS)).filter((x) => describe(x) === f.key)[f.at];
+    if (!n || n.disabled || n.closest('[hidden]')) return;
+    n.focus({ preventScroll: true });
+    if (f.text && n.value === f.text[0]) {
+      try { n.setSelectionRange(f.text[1], f.text[2]); } catch (e) { /* not a text field */ }
+    }
+  }
+
+  // Redraws the live screen in place: the scroll position and the focused
+  // control survive, so an answer arriving never moves someone using the keyboard.
   function rerender() {
     if (!main) return;
     const y = root.scrollY || 0;
+    const focus = focusedControl();
     if (S.view && S.view.destroy) S.view.destroy();
     main.replaceChildren();
     drawScreen(S.sub);
     addBanners();
     paintBusy();
     root.scrollTo(0, y);
+    refocus(focus);
   }
 
   // ---- dialogs and notices ----------------------------------------------
