@@ -367,24 +367,35 @@ test('the schedule-and-brief handout', { skip: hasTools ? false : 'qpdf and pdft
   });
 });
 
-// The three samples' handouts from the engine's own plans, for a person to read.
-test('sample handouts from the engine', async (t) => {
+// The three samples' handouts from the engine's own plans, read back through
+// qpdf and pdftotext. (The browser tests write the full plans' handouts to
+// build/screens for a person to read.)
+test('sample handouts from the engine', { skip: hasTools ? false : 'qpdf and pdftotext are not installed' }, async (t) => {
   const engine = path.join(ROOT, 'build/wasm/engine.js');
   if (!fs.existsSync(engine)) { t.skip('build/wasm/engine.js is missing; run scripts/build.sh'); return; }
   const m = await require(engine)();
   const probe = JSON.parse(m.call('plan', '{}'));
   if (probe.error && probe.error.startsWith('Unknown request')) { t.skip('the engine does not answer plan yet'); return; }
   const S = require('../../app/assets/samples.js');
-  const out = path.join(ROOT, 'build/screens');
-  fs.mkdirSync(out, { recursive: true });
+  const dir = fs.mkdtempSync(path.join(os.tmpdir(), 'tenrow-samples-'));
+  t.after(() => fs.rmSync(dir, { recursive: true, force: true }));
   for (const s of S.personas('legatia')) {
-    const rep = JSON.parse(m.call('plan', JSON.stringify({ household: Core.engineInput(s.h), effort: 'quick' })));
-    assert.equal(rep.error, undefined, s.id + ': ' + rep.error);
-    const bytes = L.handout(rep, s.h, { brand: { name: 'Tenrow', colors: { a: '#1d4ed8' } } });
-    const file = path.join(out, 'handout-' + s.id + '.pdf');
-    fs.writeFileSync(file, bytes);
-    const check = spawnSync('qpdf', ['--check', file], { encoding: 'utf8' });
-    if (check.error) continue;
-    assert.equal(check.status, 0, check.stdout);
+    await t.test(s.id, () => {
+      const rep = JSON.parse(m.call('plan', JSON.stringify({ household: Core.engineInput(s.h), effort: 'quick' })));
+      assert.equal(rep.error, undefined, s.id + ': ' + rep.error);
+      const bytes = L.handout(rep, s.h, { brand: { name: 'Tenrow', colors: { a: '#1d4ed8' } } });
+      assert.equal(L.handoutName(rep), 'Tenrow 10-year schedule ' + rep.inherited.deadline + '.pdf');
+      const pages = pdfText(bytes, dir, s.id + '.pdf');
+      assert.equal(pages.filter((p) => p.trim()).length, 3);
+      const [p1, p2, p3] = pages;
+      has(p1, '10-Year Inherited IRA Execution Schedule');
+      has(p1, 'Dec 31, ' + rep.inherited.deadline);
+      has(p1, 'Page 1 of 3');
+      has(p2, 'This year\'s instructions (' + rep.years[0].year + ')');
+      assert.match(p2.replace(/\s+/g, ' '), /(Distribute \$[\d,]+ from .+ by December 31, \d{4}|No distribution is needed in \d{4})/);
+      has(p2, 'Page 2 of 3');
+      has(p3, 'CPA brief');
+      has(p3, 'Page 3 of 3');
+    });
   }
 });
