@@ -371,12 +371,12 @@
     const tabs = brand.app.tabs;
     const top = el('header', { class: 'top' },
       el('div', { class: 'top-row' },
-        el('a', { href: '#/' + brand.app.home, class: 'brand' }, brandMark(brand), el('span', { class: 'brand-name' }, brand.name)),
+        el('a', { href: '#/' + brand.app.home, class: 'brand', 'aria-label': brand.name }, brandMark(brand), el('span', { class: 'brand-name' }, brand.name)),
         ready ? el('nav', { class: 'tabs', 'aria-label': 'Screens' }, tabs.map((t) => tabLink(t, false))) : el('span', { class: 'spacer' }),
         el('div', { class: 'top-right' },
           el('button', { type: 'button', class: 'privacy-btn' + (S.online ? '' : ' offline'), title: 'How your numbers stay on this device', onclick: privacyDialog },
             el('span', { class: 'dot', 'aria-hidden': 'true' }), el('span', { class: 'privacy-label' }, privacyLabel())),
-          ready ? el('a', { href: '#/numbers', class: 'numbers-btn' }, icon('numbers'), el('span', { class: 'numbers-label' }, 'Your numbers')) : null,
+          ready ? el('a', { href: '#/numbers', class: 'numbers-btn', 'aria-label': 'Your numbers', title: 'Your numbers' }, icon('numbers'), el('span', { class: 'numbers-label' }, 'Your numbers')) : null,
           el('div', { class: 'menu-wrap' }, menuButton()))));
     main = el('main', { id: 'main', class: 'main', tabindex: '-1' });
     const bottom = ready ? el('nav', { class: 'bottom-tabs', 'aria-label': 'Screens' }, tabs.map((t) => tabLink(t, true))) : null;
