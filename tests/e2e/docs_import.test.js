@@ -59,6 +59,8 @@ test('document import through the numbers screen\u2019s drop box', { skip: skipA
   const h = await H.open();
   t.after(() => h.close());
   const p = await H.page(h, { init: seed, arg: JSON.stringify(HOUSEHOLD) });
+  // Reading a PDF shares two cores with the engine's plan searches: wait generously.
+  p.setDefaultTimeout(120000);
   await p.goto(h.url + '/app/index.html#/numbers');
   await p.waitForFunction(() => window.MV_DRAWN === true);
   const box = p.locator('#docs .drop-zone');
@@ -68,6 +70,13 @@ test('document import through the numbers screen\u2019s drop box', { skip: skipA
   const household = () => p.evaluate(() => JSON.parse(JSON.stringify(window.MVApp.core.S.h)));
   const give = (files) => box.locator('input[type=file]').setInputFiles(files.map(([name, buffer, mimeType]) => ({ name, buffer, mimeType: mimeType || '' })));
   const row = (key) => dialog.locator('.review-row[data-key="' + key + '"]');
+  // A case that fails with its card still open must not take the next ones with it.
+  t.afterEach(async () => {
+    if (await dialog.count()) {
+      await p.keyboard.press('Escape');
+      await dialog.waitFor({ state: 'detached', timeout: 10000 }).catch(() => {});
+    }
+  });
   const input = (key) => row(key).locator('input');
 
   await t.test('the box: title, line, chooser filters', async () => {
@@ -91,7 +100,7 @@ test('document import through the numbers screen\u2019s drop box', { skip: skipA
     await t.test(name + ' gives its message and changes nothing', async () => {
       const before = await household();
       await give([[file, bytes()]]);
-      await p.waitForFunction((want) => document.querySelector('#docs .drop-status').textContent === want, file + ': ' + message, { timeout: 30000 });
+      await p.waitForFunction((want) => document.querySelector('#docs .drop-status').textContent === want, file + ': ' + message, { timeout: 120000 });
       assert.equal(await status.getAttribute('class'), 'drop-status bad');
       assert.equal(await dialog.count(), 0);
       assert.deepEqual(await household(), before);
