@@ -22,7 +22,7 @@ async function open() {
   const srv = await start(0);
   const profile = fs.mkdtempSync(path.join(os.tmpdir(), 'tenrow-e2e-'));
   const context = await chromium.launchPersistentContext(profile, {
-    executablePath: CHROMIUM, headless: true, args: FLAGS, viewport: { width: 1280, height: 900 },
+    executablePath: CHROMIUM, headless: true, args: FLAGS, viewport: { width: 1320, height: 900 },
   });
   const close = async () => {
     await context.close().catch(() => {});

@@ -65,14 +65,22 @@ function household(extra) {
 }
 
 test('the Tenrow screens', { skip: skipAll || false, timeout: 900000 }, async (t) => {
-  const h = await H.open();
-  t.after(() => h.close());
+  // Each window width gets its own clean profile, so ticks and stored
+  // households of one pass never show in the next.
+  let h = null;
+  let W = 1320;
+  const opened = [];
+  async function fresh() {
+    h = await H.open();
+    opened.push(h);
+  }
+  t.after(() => Promise.all(opened.map((x) => x.close())));
   const noPlan = await planMissing();
   fs.mkdirSync(SHOTS, { recursive: true });
 
   async function openPage(hash, arg, size) {
     const p = await H.page(h, { init: prepare, arg: arg || {} });
-    if (size) await p.setViewportSize(size);
+    await p.setViewportSize(size || { width: W, height: 900 });
     await p.goto(h.url + '/app/index.html' + (hash || ''));
     await p.waitForFunction(() => window.MV_DRAWN === true, null, { timeout: 15000 });
     return p;
@@ -93,264 +101,302 @@ test('the Tenrow screens', { skip: skipAll || false, timeout: 900000 }, async (t
     assert.deepEqual(bad, [], name + ': no serious or critical accessibility violation');
   }
 
-  // ---- start --------------------------------------------------------------
+  for (const width of [1320, 420]) {
+    await fresh();
+    W = width;
+    const at = ', ' + width + ' wide';
 
-  await t.test('a fresh household shows the default account and what is still needed', async () => {
-    const p = await openPage('#/start');
-    assert.equal(await p.getByLabel('Inherited balance').inputValue(), '');
-    assert.equal(await p.getByRole('button', { name: 'Traditional IRA or 401(k)' }).getAttribute('aria-pressed'), 'true');
-    assert.equal(await p.getByLabel('Year they died').inputValue(), '2025');
-    assert.equal(await p.getByRole('button', { name: 'Yes', exact: true }).getAttribute('aria-pressed'), 'true');
-    assert.equal(await text(p.locator('.answer .still')), 'Still needed: the balance and your state.');
-    assert.equal(await p.getByLabel('Their age when they died').isVisible(), false);
-    await clean(p);
-    await p.close();
-  });
+    // ---- start --------------------------------------------------------------
 
-  await t.test('a balance and a state: solving, then a figure; the estimate set the spending', async () => {
-    const p = await openPage('#/start', { rep: report(), delay: 900 });
-    await p.getByLabel('Inherited balance').fill('620,000');
-    await p.getByLabel('State you live in').selectOption('VA');
-    await p.locator('.answer').getByText('Solving every year\u2026').waitFor();
-    assert.ok((await S(p)).spend_month >= 2500);
-    await p.locator('.answer .figure').waitFor();
-    assert.equal(await text(p.locator('.answer .figure-label')), 'Estimated tax saved by the deadline');
-    assert.equal(await p.locator('.mini-col').count(), 9);
-    assert.equal(await p.locator('.mini-col').first().getAttribute('title'), '2026: Tenrow $68,889 \u00b7 minimum-only $20,667');
-    await p.locator('.answer').getByText('(refining\u2026)').waitFor({ state: 'detached' });
-    await clean(p);
-    await p.close();
-  });
-
-  await t.test('pay and age: the benefit estimate, a typed Roth that stays, and the retirement year kept', async () => {
-    const p = await openPage('#/start');
-    await p.getByLabel('Your age').fill('55');
-    await p.getByLabel('Yearly pay', { exact: true }).fill('120,000');
-    let hh = await S(p);
-    assert.equal(hh.people[0].pia, 3200);
-    await p.locator('.exact summary').click();
-    await p.getByLabel('Your own Roth').fill('50,000');
-    await p.getByLabel('Yearly pay', { exact: true }).fill('180,000');
-    hh = await S(p);
-    assert.equal(hh.people[0].roth, 50000);
-    assert.ok(hh.ui.touched.includes('roth'));
-    assert.equal(hh.people[0].pia, 4100);
-    // Age 54 retiring in 2032, then 56: still 2032.
-    await p.getByLabel('Your age').fill('54');
-    await p.getByLabel('Planned retirement year').selectOption('2032');
-    await p.getByLabel('Your age').fill('56');
-    hh = await S(p);
-    assert.equal(hh.people[0].birth_year + hh.people[0].retire_age, 2032);
-    assert.equal(await p.getByLabel('Planned retirement year').inputValue(), '2032');
-    await clean(p);
-    await p.close();
-  });
-
-  await t.test('not sure, then the owner\'s age; a Roth hides the question', async () => {
-    const p = await openPage('#/start');
-    await p.getByLabel('Year they died').selectOption('2024');
-    await p.getByRole('button', { name: 'No', exact: true }).click();
-    assert.equal((await S(p)).inherited[0].after_rbd, false);
-    await p.getByRole('button', { name: 'Not sure' }).click();
-    await p.getByLabel('Their age when they died').fill('74');
-    assert.equal(await text(p.locator('.age-line')), 'At that age required withdrawals had started: a minimum must come out every year.');
-    assert.equal((await S(p)).inherited[0].after_rbd, true);
-    await p.getByRole('button', { name: 'Roth IRA' }).click();
-    await p.getByText('A Roth IRA owner never has to take required withdrawals').waitFor();
-    assert.equal(await p.getByRole('button', { name: 'Not sure' }).count(), 0);
-    assert.equal((await S(p)).inherited[0].after_rbd, false);
-    await clean(p);
-    await p.close();
-  });
-
-  await t.test('the answer pill on a narrow window', async () => {
-    const p = await openPage('#/start', withHousehold(household(), report()), { width: 420, height: 800 });
-    await p.locator('.answer .figure').waitFor();
-    const pill = p.getByRole('button', { name: 'Show the answer' });
-    assert.equal(await pill.isVisible(), false);
-    await p.evaluate(() => window.scrollTo(0, 600));
-    await pill.waitFor({ state: 'visible' });
-    assert.match(await text(pill), /^Estimated tax saved by the deadline \$[\d,]+$/);
-    await pill.click();
-    await p.waitForFunction(() => { const r = document.querySelector('.answer').getBoundingClientRect(); return r.top < innerHeight && r.bottom > 0; });
-    await pill.waitFor({ state: 'hidden' });
-    await clean(p);
-    await p.close();
-  });
-
-  // ---- the 10-year plan ------------------------------------------------------
-
-  await t.test('the plan: heading, figures, chart labels and this year', async () => {
-    const p = await openPage('#/plan', withHousehold(household(), report()));
-    await p.locator('h1').getByText('Empty it by 2034 for the least tax').waitFor();
-    assert.equal(await text(p.locator('.chips .chip').last()), '9 tax years left, counting this one');
-    const subs = await p.locator('.countdown .chart-sub').allTextContents();
-    assert.deepEqual(subs, ['year 2', 'year 3', 'year 4', 'year 5', 'year 6', 'year 7', 'year 8', 'year 9', 'deadline']);
-    assert.equal(await p.locator('.countdown caption').textContent(), 'Withdrawals each year: the minimum-only path and the Tenrow schedule');
-    assert.equal(await text(p.locator('.this-year p').first()), 'Take $68,889 from the inherited IRA by December 31. That includes the $20,667 required minimum.');
-    assert.equal(await text(p.locator('.balance-card h2')), 'The growth trap');
-    await clean(p);
-    await p.close();
-  });
-
-  await t.test('two accounts and a Roth-only household', async () => {
-    const two = household({ inherited: [
-      { owner: 0, balance: 300000, death_year: 2024, after_rbd: true, roth: false, label: 'Father\'s IRA' },
-      { owner: 0, balance: 200000, death_year: 2025, after_rbd: false, roth: false, label: 'Aunt\'s IRA' },
-    ] });
-    let p = await openPage('#/plan', withHousehold(two, report({ deadline: 2035, balance: 500000 })));
-    await p.locator('h1').getByText('Empty them by 2034 and 2035 for the least tax').waitFor();
-    assert.match(await text(p.locator('.page-head .lede')), /^\$500,000 inherited in 2 accounts\. Father's IRA \(\$300,000\) must be empty by December 31, 2034, with a minimum every year; Aunt's IRA/);
-    await p.close();
-
-    const roth = household({ inherited: [{ owner: 0, balance: 400000, death_year: 2025, after_rbd: false, roth: true, label: 'Roth' }] });
-    const rep = report({ deadline: 2035, balance: 400000, after_rbd: false, takes: [0], required: [], vs_even: 400, balloon: 560000 });
-    p = await openPage('#/plan', withHousehold(roth, rep));
-    await p.locator('h1').getByText('Let it grow tax-free until 2035').waitFor();
-    assert.equal(await text(p.locator('.fig-card').first()), 'Tax on these withdrawals $0 Qualified Roth withdrawals are tax-free, federal and state, and don\'t count toward Medicare\'s income lines.');
-    assert.match(await text(p.locator('.fig-card').nth(2)), /^Empty by Dec 31, 2035/);
-    assert.equal(await text(p.locator('.this-year p').first()), 'Nothing has to come out this year. Leave it invested: it keeps growing tax-free.');
-    await p.goto(h.url + '/app/index.html#/years');
-    await p.getByRole('slider').waitFor();
-    assert.equal(await p.locator('.mark-btn').count(), 0);
-    await p.getByText('A qualified Roth withdrawal isn\'t taxed, so no tax bracket or Medicare line applies to it').waitFor();
-    await clean(p);
-    await p.close();
-  });
-
-  // ---- year by year -----------------------------------------------------------
-
-  await t.test('year by year: marks, the what-if after a move, and the chosen year kept through the proof', async () => {
-    const p = await openPage('#/years', withHousehold(household(), report()));
-    const slider = p.getByRole('slider', { name: 'Withdrawal in 2026' });
-    await slider.waitFor();
-    assert.deepEqual(await p.locator('.mark-btn').allTextContents(), ['24%', '32%']);
-    assert.equal(await p.locator('.mark-btn').first().getAttribute('title'), 'Top of the 24% bracket: take up to $88,889');
-    // A small move: no banner, no question.
-    await slider.evaluate((s) => { s.value = String(+s.value + 200); s.dispatchEvent(new Event('input', { bubbles: true })); });
-    await p.waitForTimeout(700);
-    assert.equal(await p.locator('.whatif').isVisible(), false);
-    assert.equal(await p.evaluate(() => window.__whatifs.length), 0);
-    // A mark press is a move.
-    await p.locator('.mark-btn').first().click();
-    assert.equal(await text(p.locator('.readout-value')), '$88,889');
-    await p.locator('.whatif.banner-good').waitFor();
-    assert.match(await text(p.locator('.whatif')), /^Taking \$88,\d{3} in 2026 instead of \$68,889: your money ends up \$2,500 higher\. Tax that year \+\$9,000, later years \u2212\$11,500\. The plan picks it up next time it re-checks\.$/);
-    const ask = await p.evaluate(() => window.__whatifs[0]);
-    assert.equal(ask.field, 'inh');
-    assert.equal(ask.year, 2026);
-    // Choose 2029 from the table, visit its proof and come back.
-    await p.getByRole('button', { name: '2029: show this year' }).click();
-    assert.equal(await p.getByRole('button', { name: '2029', exact: true }).getAttribute('aria-pressed'), 'true');
-    await p.getByRole('button', { name: '2029 Form 1040' }).click();
-    await p.waitForFunction(() => location.hash === '#/proof');
-    assert.equal(await p.evaluate(() => window.MVApp.core.S.proofYear), 2029);
-    await p.goBack();
-    await p.getByRole('slider', { name: 'Withdrawal in 2029' }).waitFor();
-    await clean(p);
-    await p.close();
-  });
-
-  // ---- this year's checklist --------------------------------------------------
-
-  await t.test('the checklist: ticks survive a redraw and drop when the amount changes', async () => {
-    const p = await openPage('#/checklist', withHousehold(household(), report()));
-    const first = p.getByRole('button', { name: 'Mark as done: Take $68,889 from the inherited IRA by December 31, 2026' });
-    await first.click();
-    await p.getByRole('button', { name: 'Done (select again to undo): Take $68,889 from the inherited IRA by December 31, 2026' }).waitFor();
-    assert.deepEqual(JSON.parse(await p.evaluate(() => localStorage.getItem('mv-done-legatia'))),
-      { '2026:Take $68,889 from the inherited IRA by December 31, 2026': 1 });
-    await p.evaluate(() => { window.MVApp.core.notify(); });
-    assert.equal(await p.locator('.task.done').count(), 1);
-    // A new plan with another amount.
-    await p.evaluate(() => {
-      window.__rep.inherited.rows[0].take = 75000;
-      window.__rep.years[0].inherited = 75000;
-      window.__rep.years[0].inherited_each = [75000];
-      window.MVApp.core.plan();
+    await t.test('a fresh household shows the default account and what is still needed' + at, async () => {
+      const p = await openPage('#/start');
+      assert.equal(await p.getByLabel('Inherited balance').inputValue(), '');
+      assert.equal(await p.getByRole('button', { name: 'Traditional IRA or 401(k)' }).getAttribute('aria-pressed'), 'true');
+      assert.equal(await p.getByLabel('Year they died').inputValue(), '2025');
+      assert.equal(await p.getByRole('button', { name: 'Yes', exact: true }).getAttribute('aria-pressed'), 'true');
+      assert.equal(await text(p.locator('.answer .still')), 'Still needed: the balance and your state.');
+      assert.equal(await p.getByLabel('Their age when they died').isVisible(), false);
+      await clean(p);
+      await p.close();
     });
-    await p.getByRole('button', { name: 'Mark as done: Take $75,000 from the inherited IRA by December 31, 2026' }).waitFor();
-    assert.equal(await p.locator('.task.done').count(), 0);
-    assert.match(await text(p.locator('.task').nth(1)), /On Form W-4R, ask for 46% withholding \(\$34,100\) from this withdrawal\./);
-    await clean(p);
-    await p.close();
-  });
 
-  await t.test('the checklist\'s workplace step: none when retired, the catch-up at 52 with 200,000 of pay', async () => {
-    const retired = household({ people: [person(66, { name: 'Ruth' }), person(60)] });
-    let p = await openPage('#/checklist', withHousehold(retired, report()));
-    await p.locator('.task').first().waitFor();
-    const titles = await p.locator('.task-title').allTextContents();
-    assert.ok(!titles.some((x) => /workplace/i.test(x)), titles.join(' | '));
-    await p.close();
+    await t.test('a balance and a state: solving, then a figure; the estimate set the spending' + at, async () => {
+      const p = await openPage('#/start', { rep: report(), delay: 900 });
+      await p.getByLabel('Inherited balance').fill('620,000');
+      await p.getByLabel('State you live in').selectOption('VA');
+      await p.locator('.answer').getByText('Solving every year\u2026').waitFor();
+      assert.ok((await S(p)).spend_month >= 2500);
+      await p.locator('.answer .figure').waitFor();
+      assert.equal(await text(p.locator('.answer .figure-label')), 'Estimated tax saved by the deadline');
+      assert.equal(await p.locator('.mini-col').count(), 9);
+      assert.equal(await p.locator('.mini-col').first().getAttribute('title'), '2026: Tenrow $68,889 \u00b7 minimum-only $20,667');
+      await p.locator('.answer').getByText('(refining\u2026)').waitFor({ state: 'detached' });
+      await clean(p);
+      await p.close();
+    });
 
-    const earner = household({ people: [person(52, { name: 'Maria', wages: 200000, retire_age: 60, k401: 32500 }), person(50)] });
-    p = await openPage('#/checklist', withHousehold(earner, report()));
-    const step = p.locator('.task', { hasText: 'Keep the workplace offsets going' });
-    await step.waitFor();
-    assert.match(await text(step), /With pay over \$150,000, the \$8,000 catch-up part goes in as Roth: it doesn't lower the tax, and it grows tax-free\./);
-    await clean(p);
-    await p.close();
-  });
+    await t.test('pay and age: the benefit estimate, a typed Roth that stays, and the retirement year kept' + at, async () => {
+      const p = await openPage('#/start');
+      await p.getByLabel('Your age').fill('55');
+      await p.getByLabel('Yearly pay', { exact: true }).fill('120,000');
+      let hh = await S(p);
+      assert.equal(hh.people[0].pia, 3200);
+      await p.locator('.exact summary').click();
+      await p.getByLabel('Your own Roth').fill('50,000');
+      await p.getByLabel('Yearly pay', { exact: true }).fill('180,000');
+      hh = await S(p);
+      assert.equal(hh.people[0].roth, 50000);
+      assert.ok(hh.ui.touched.includes('roth'));
+      assert.equal(hh.people[0].pia, 4100);
+      // Age 54 retiring in 2032, then 56: still 2032.
+      await p.getByLabel('Your age').fill('54');
+      await p.getByLabel('Planned retirement year').selectOption('2032');
+      await p.getByLabel('Your age').fill('56');
+      hh = await S(p);
+      assert.equal(hh.people[0].birth_year + hh.people[0].retire_age, 2032);
+      assert.equal(await p.getByLabel('Planned retirement year').inputValue(), '2032');
+      await clean(p);
+      await p.close();
+    });
 
-  await t.test('the handout from the menu and from the checklist', async () => {
-    const p = await openPage('#/checklist', withHousehold(household(), report()));
-    await p.locator('.task').first().waitFor();
-    let wait = p.waitForEvent('download');
-    await p.getByRole('button', { name: 'Download the CPA brief (PDF)' }).click();
-    let d = await wait;
-    assert.equal(d.suggestedFilename(), 'Tenrow 10-year schedule 2034.pdf');
-    const bytes = fs.readFileSync(await d.path());
-    assert.equal(bytes.subarray(0, 8).toString('latin1'), '%PDF-1.4');
-    wait = p.waitForEvent('download');
-    await p.getByRole('button', { name: 'Menu' }).click();
-    await p.getByRole('menuitem', { name: 'Download the schedule and CPA brief' }).click();
-    d = await wait;
-    assert.equal(d.suggestedFilename(), 'Tenrow 10-year schedule 2034.pdf');
-    await clean(p);
-    await p.close();
-  });
+    await t.test('not sure, then the owner\'s age; a Roth hides the question' + at, async () => {
+      const p = await openPage('#/start');
+      await p.getByLabel('Year they died').selectOption('2024');
+      await p.getByRole('button', { name: 'No', exact: true }).click();
+      assert.equal((await S(p)).inherited[0].after_rbd, false);
+      await p.getByRole('button', { name: 'Not sure' }).click();
+      await p.getByLabel('Their age when they died').fill('74');
+      assert.equal(await text(p.locator('.age-line')), 'At that age required withdrawals had started: a minimum must come out every year.');
+      assert.equal((await S(p)).inherited[0].after_rbd, true);
+      await p.getByRole('button', { name: 'Roth IRA' }).click();
+      await p.getByText('A Roth IRA owner never has to take required withdrawals').waitFor();
+      assert.equal(await p.getByRole('button', { name: 'Not sure' }).count(), 0);
+      assert.equal((await S(p)).inherited[0].after_rbd, false);
+      await clean(p);
+      await p.close();
+    });
 
-  // ---- accessibility, keyboard and screenshots --------------------------------
-
-  for (const theme of ['light', 'dark']) {
-    await t.test('no serious accessibility violation and screenshots, ' + theme + ' theme', async () => {
-      const real = !noPlan;
-      const arg = withHousehold(household(), real ? undefined : report());
-      arg.session['mv-theme'] = theme;
-      const p = await openPage('#/start', arg);
-      await p.evaluate((th) => { localStorage.setItem('mv-theme', th); if (window.MVTheme && window.MVTheme.isDark() !== (th === 'dark')) window.MVTheme.toggle(); }, theme);
-      const tag = real ? '' : '-handmade';
-      for (const route of ['start', 'plan', 'years', 'checklist']) {
-        await p.evaluate((r) => { location.hash = '#/' + r; }, route);
-        await p.waitForFunction((r) => window.MVApp.core.S.route === r, route);
-        if (route !== 'start') await p.locator('.page-head h1').waitFor({ timeout: 60000 });
-        else await p.locator('.answer .figure').waitFor({ timeout: 60000 });
-        await p.waitForTimeout(300);
-        await axe(p, route + ' (' + theme + ')');
-        await p.screenshot({ path: path.join(SHOTS, 'maria-' + route + '-' + theme + tag + '.png'), fullPage: true });
+    await t.test((width < 980 ? 'the answer pill when the card is out of view' : 'no answer pill beside the card') + at, async () => {
+      const p = await openPage('#/start', withHousehold(household(), report()));
+      await p.locator('.answer .figure').waitFor();
+      const pill = p.getByRole('button', { name: 'Show the answer' });
+      assert.equal(await pill.isVisible(), false);
+      await p.evaluate(() => window.scrollTo(0, 600));
+      if (width >= 980) {
+        // Two frames after the scroll the pill has had its chance to show.
+        await p.evaluate(() => new Promise((ok) => requestAnimationFrame(() => requestAnimationFrame(ok))));
+        assert.equal(await pill.isVisible(), false);
+      } else {
+        await pill.waitFor({ state: 'visible' });
+        assert.match(await text(pill), /^Estimated tax saved by the deadline \$[\d,]+$/);
+        await pill.click();
+        await p.waitForFunction(() => { const r = document.querySelector('.answer').getBoundingClientRect(); return r.top < innerHeight && r.bottom > 0; });
+        await pill.waitFor({ state: 'hidden' });
       }
       await clean(p);
       await p.close();
     });
+
+    // ---- the 10-year plan ------------------------------------------------------
+
+    await t.test('the plan: heading, figures, chart labels and this year' + at, async () => {
+      const p = await openPage('#/plan', withHousehold(household(), report()));
+      await p.locator('h1').getByText('Empty it by 2034 for the least tax').waitFor();
+      assert.equal(await text(p.locator('.chips .chip').last()), '9 tax years left, counting this one');
+      const subs = await p.locator('.countdown .chart-sub').allTextContents();
+      const all = ['year 2', 'year 3', 'year 4', 'year 5', 'year 6', 'year 7', 'year 8', 'year 9', 'deadline'];
+      if (width >= 980) assert.deepEqual(subs, all);
+      else {
+        // A narrow chart labels every few bars, always the first and the deadline;
+        // its data table still names every year.
+        assert.deepEqual(subs, all.filter((x) => subs.includes(x)));
+        assert.equal(subs[0], 'year 2');
+        assert.equal(subs[subs.length - 1], 'deadline');
+        assert.equal(await p.locator('.countdown table tbody th').count(), all.length);
+      }
+      assert.equal(await p.locator('.countdown caption').textContent(), 'Withdrawals each year: the minimum-only path and the Tenrow schedule');
+      assert.equal(await text(p.locator('.this-year p').first()), 'Take $68,889 from the inherited IRA by December 31. That includes the $20,667 required minimum.');
+      assert.equal(await text(p.locator('.balance-card h2')), 'The growth trap');
+      await clean(p);
+      await p.close();
+    });
+
+    await t.test('two accounts and a Roth-only household' + at, async () => {
+      const two = household({ inherited: [
+        { owner: 0, balance: 300000, death_year: 2024, after_rbd: true, roth: false, label: 'Father\'s IRA' },
+        { owner: 0, balance: 200000, death_year: 2025, after_rbd: false, roth: false, label: 'Aunt\'s IRA' },
+      ] });
+      let p = await openPage('#/plan', withHousehold(two, report({ deadline: 2035, balance: 500000 })));
+      await p.locator('h1').getByText('Empty them by 2034 and 2035 for the least tax').waitFor();
+      assert.match(await text(p.locator('.page-head .lede')), /^\$500,000 inherited in 2 accounts\. Father's IRA \(\$300,000\) must be empty by December 31, 2034, with a minimum every year; Aunt's IRA/);
+      await p.close();
+
+      const roth = household({ inherited: [{ owner: 0, balance: 400000, death_year: 2025, after_rbd: false, roth: true, label: 'Roth' }] });
+      const rep = report({ deadline: 2035, balance: 400000, after_rbd: false, takes: [0], required: [], vs_even: 400, balloon: 560000 });
+      p = await openPage('#/plan', withHousehold(roth, rep));
+      await p.locator('h1').getByText('Let it grow tax-free until 2035').waitFor();
+      assert.equal(await text(p.locator('.fig-card').first()), 'Tax on these withdrawals $0 Qualified Roth withdrawals are tax-free, federal and state, and don\'t count toward Medicare\'s income lines.');
+      assert.match(await text(p.locator('.fig-card').nth(2)), /^Empty by Dec 31, 2035/);
+      assert.equal(await text(p.locator('.this-year p').first()), 'Nothing has to come out this year. Leave it invested: it keeps growing tax-free.');
+      await p.goto(h.url + '/app/index.html#/years');
+      await p.getByRole('slider').waitFor();
+      assert.equal(await p.locator('.mark-btn').count(), 0);
+      await p.getByText('A qualified Roth withdrawal isn\'t taxed, so no tax bracket or Medicare line applies to it').waitFor();
+      await clean(p);
+      await p.close();
+    });
+
+    // ---- year by year -----------------------------------------------------------
+
+    await t.test('year by year: marks, the what-if after a move, and the chosen year kept through the proof' + at, async () => {
+      const p = await openPage('#/years', withHousehold(household(), report()));
+      const slider = p.getByRole('slider', { name: 'Withdrawal in 2026' });
+      await slider.waitFor();
+      assert.deepEqual(await p.locator('.mark-btn').allTextContents(), ['24%', '32%']);
+      assert.equal(await p.locator('.mark-btn').first().getAttribute('title'), 'Top of the 24% bracket: take up to $88,889');
+      // A small move: no banner, no question.
+      await slider.evaluate((s) => { s.value = String(+s.value + 200); s.dispatchEvent(new Event('input', { bubbles: true })); });
+      await p.waitForTimeout(700);
+      assert.equal(await p.locator('.whatif').isVisible(), false);
+      assert.equal(await p.evaluate(() => window.__whatifs.length), 0);
+      // A mark press is a move.
+      await p.locator('.mark-btn').first().click();
+      assert.equal(await text(p.locator('.readout-value')), '$88,889');
+      await p.locator('.whatif.banner-good').waitFor();
+      assert.match(await text(p.locator('.whatif')), /^Taking \$88,\d{3} in 2026 instead of \$68,889: your money ends up \$2,500 higher\. Tax that year \+\$9,000, later years \u2212\$11,500\. The plan picks it up next time it re-checks\.$/);
+      const ask = await p.evaluate(() => window.__whatifs[0]);
+      assert.equal(ask.field, 'inh');
+      assert.equal(ask.year, 2026);
+      // Choose 2029 from the table, visit its proof and come back.
+      await p.getByRole('button', { name: '2029: show this year' }).click();
+      assert.equal(await p.getByRole('button', { name: '2029', exact: true }).getAttribute('aria-pressed'), 'true');
+      await p.getByRole('button', { name: '2029 Form 1040' }).click();
+      await p.waitForFunction(() => location.hash === '#/proof');
+      assert.equal(await p.evaluate(() => window.MVApp.core.S.proofYear), 2029);
+      await p.goBack();
+      await p.getByRole('slider', { name: 'Withdrawal in 2029' }).waitFor();
+      await clean(p);
+      await p.close();
+    });
+
+    // ---- this year's checklist --------------------------------------------------
+
+    await t.test('the checklist: ticks survive a redraw and drop when the amount changes' + at, async () => {
+      const p = await openPage('#/checklist', withHousehold(household(), report()));
+      const first = p.getByRole('button', { name: 'Mark as done: Take $68,889 from the inherited IRA by December 31, 2026' });
+      await first.click();
+      await p.getByRole('button', { name: 'Done (select again to undo): Take $68,889 from the inherited IRA by December 31, 2026' }).waitFor();
+      assert.deepEqual(JSON.parse(await p.evaluate(() => localStorage.getItem('mv-done-legatia'))),
+        { '2026:Take $68,889 from the inherited IRA by December 31, 2026': 1 });
+      await p.evaluate(() => { window.MVApp.core.notify(); });
+      assert.equal(await p.locator('.task.done').count(), 1);
+      // A new plan with another amount.
+      await p.evaluate(() => {
+        window.__rep.inherited.rows[0].take = 75000;
+        window.__rep.years[0].inherited = 75000;
+        window.__rep.years[0].inherited_each = [75000];
+        window.MVApp.core.plan();
+      });
+      await p.getByRole('button', { name: 'Mark as done: Take $75,000 from the inherited IRA by December 31, 2026' }).waitFor();
+      assert.equal(await p.locator('.task.done').count(), 0);
+      assert.match(await text(p.locator('.task').nth(1)), /On Form W-4R, ask for 46% withholding \(\$34,100\) from this withdrawal\./);
+      await clean(p);
+      await p.close();
+    });
+
+    await t.test('the checklist\'s workplace step: none when retired, the catch-up at 52 with 200,000 of pay' + at, async () => {
+      const retired = household({ people: [person(66, { name: 'Ruth' }), person(60)] });
+      let p = await openPage('#/checklist', withHousehold(retired, report()));
+      await p.locator('.task').first().waitFor();
+      const titles = await p.locator('.task-title').allTextContents();
+      assert.ok(!titles.some((x) => /workplace/i.test(x)), titles.join(' | '));
+      await p.close();
+
+      const earner = household({ people: [person(52, { name: 'Maria', wages: 200000, retire_age: 60, k401: 32500 }), person(50)] });
+      p = await openPage('#/checklist', withHousehold(earner, report()));
+      const step = p.locator('.task', { hasText: 'Keep the workplace offsets going' });
+      await step.waitFor();
+      assert.match(await text(step), /With pay over \$150,000, the \$8,000 catch-up part goes in as Roth: it doesn't lower the tax, and it grows tax-free\./);
+      await clean(p);
+      await p.close();
+    });
+
+    await t.test('the handout from the menu and from the checklist' + at, async () => {
+      const p = await openPage('#/checklist', withHousehold(household(), report()));
+      await p.locator('.task').first().waitFor();
+      let wait = p.waitForEvent('download');
+      await p.getByRole('button', { name: 'Download the CPA brief (PDF)' }).click();
+      let d = await wait;
+      assert.equal(d.suggestedFilename(), 'Tenrow 10-year schedule 2034.pdf');
+      const bytes = fs.readFileSync(await d.path());
+      assert.equal(bytes.subarray(0, 8).toString('latin1'), '%PDF-1.4');
+      wait = p.waitForEvent('download');
+      await p.getByRole('button', { name: 'Menu' }).click();
+      await p.getByRole('menuitem', { name: 'Download the schedule and CPA brief' }).click();
+      d = await wait;
+      assert.equal(d.suggestedFilename(), 'Tenrow 10-year schedule 2034.pdf');
+      await clean(p);
+      await p.close();
+    });
+
+    await t.test('keyboard alone reaches every control of the years screen' + at, async () => {
+      const p = await openPage('#/years', withHousehold(household(), report()));
+      await p.getByRole('slider').waitFor();
+      // A control is known by its place among the screen's controls, so a redraw
+      // (a later answer arriving) does not make one control count twice.
+      const SEL = 'main button, main input, main a[href], main select';
+      const controls = await p.evaluate((sel) => document.querySelectorAll(sel).length, SEL);
+      const seen = new Set();
+      for (let i = 0; i < controls + 40; i++) {
+        await p.keyboard.press('Tab');
+        const at = await p.evaluate((sel) => Array.from(document.querySelectorAll(sel)).indexOf(document.activeElement), SEL);
+        if (at >= 0) seen.add(at);
+      }
+      assert.equal(seen.size, controls);
+      // An answer arriving redraws the screen; the keyboard stays where it was.
+      await p.getByRole('button', { name: '2028', exact: true }).focus();
+      await p.evaluate(() => window.MVApp.core.notify());
+      assert.equal(await p.evaluate(() => document.activeElement.textContent), '2028');
+      await p.keyboard.press('Tab');
+      assert.equal(await p.evaluate(() => document.activeElement.textContent), '2029');
+      await p.close();
+    });
+
   }
 
-  await t.test('keyboard alone reaches every control of the years screen', async () => {
-    const p = await openPage('#/years', withHousehold(household(), report()));
-    await p.getByRole('slider').waitFor();
-    const controls = await p.evaluate(() => Array.from(document.querySelectorAll('main button, main input, main a[href], main select')).length);
-    const seen = new Set();
-    for (let i = 0; i < controls + 40; i++) {
-      await p.keyboard.press('Tab');
-      const id = await p.evaluate(() => {
-        const a = document.activeElement;
-        if (!a || !a.closest('main')) return '';
-        if (!a.dataset.kb) a.dataset.kb = String(Math.random());
-        return a.dataset.kb;
-      });
-      if (id) seen.add(id);
+  // ---- accessibility, keyboard and screenshots --------------------------------
+
+  // The screens drawn from the engine's own plan for Maria's sample, in a clean
+  // profile (no ticks left by the tests above), scanned and photographed.
+  const settle = (p) => p.evaluate(() => Promise.all(document.getAnimations()
+    .filter((x) => x.effect && x.effect.getComputedTiming().endTime !== Infinity).map((x) => x.finished.catch(() => {}))));
+  await t.test('no serious accessibility violation and screenshots of Maria\'s sample, both themes, both widths', async () => {
+    await fresh();
+    const real = !noPlan;
+    const tag = real ? '' : '-handmade';
+    const p = real ? await openPage('#/sample/maria', {}, { width: 1320, height: 900 })
+      : await openPage('#/plan', withHousehold(household(), report()), { width: 1320, height: 900 });
+    // The full search's answer, so the pictures show the final schedule.
+    await p.waitForFunction(() => window.MVApp.core.S.full === true, null, { timeout: 300000 });
+    for (const size of [{ width: 1320, height: 900 }, { width: 420, height: 800 }]) {
+      await p.setViewportSize(size);
+      for (const theme of ['light', 'dark']) {
+        await p.evaluate((th) => { if (window.MVTheme.isDark() !== (th === 'dark')) window.MVTheme.toggle(); }, theme);
+        assert.equal(await p.evaluate(() => document.documentElement.dataset.theme || 'light'), theme);
+        for (const route of ['start', 'plan', 'years', 'checklist']) {
+          await p.evaluate((r) => { location.hash = '#/' + r; }, route);
+          await p.waitForFunction((r) => window.MVApp.core.S.route === r, route);
+          if (route !== 'start') await p.locator('.page-head h1').waitFor({ timeout: 60000 });
+          else await p.locator('.answer .figure').waitFor({ timeout: 60000 });
+          if (route === 'checklist') assert.equal(await p.locator('.task.done').count(), 0, 'no tick from another test');
+          await settle(p);
+          await axe(p, route + ' (' + theme + ', ' + size.width + ' wide)');
+          const narrow = size.width < 980 ? '-narrow' : '';
+          await p.screenshot({ path: path.join(SHOTS, 'maria-' + route + '-' + theme + narrow + tag + '.png'), fullPage: true });
+        }
+      }
     }
-    assert.equal(seen.size, controls);
+    await clean(p);
     await p.close();
   });
 
