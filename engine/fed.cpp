@@ -2,6 +2,8 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdint>
+#include <limits>
 
 namespace fed {
 namespace {
@@ -43,17 +45,33 @@ constexpr double kEarlyRate = 0.1;
 constexpr double kScheduleFrom = 100000;
 constexpr double kBand25Until = 3000;
 
+constexpr double kMaxFinite = std::numeric_limits<double>::max();
+constexpr double kTwo52 = 4503599627370496.0;  // from 2^52 every double is whole
+
 // An amount as the form takes it: missing, not a number, infinite or negative
 // counts as 0.
-double amount(double x) { return std::isfinite(x) && x > 0 ? x : 0; }
-// Whole: round(max(x, 0)), halves away from zero.
-double whole(double x) { return std::round(amount(x)); }
+inline double amount(double x) { return x > 0 && x <= kMaxFinite ? x : 0; }
+// Whole: round(max(x, 0)), halves away from zero. The same bits as
+// law::round_dollars(amount(x)), with the sign and range work of a positive
+// amount done once.
+inline double whole(double x) {
+  if (!(x > 0)) return 0;
+  if (x < kTwo52) {
+#if defined(__wasm__)
+    const double t = std::trunc(x);
+#else
+    const double t = double(static_cast<int64_t>(x));
+#endif
+    return x - t >= 0.5 ? t + 1 : t;
+  }
+  return x <= kMaxFinite ? x : 0;
+}
 // Signed whole: round(x) with its sign; a non-number counts as 0.
-double signed_whole(double x) { return std::isfinite(x) ? std::round(x) : 0; }
+inline double signed_whole(double x) { return x >= -kMaxFinite && x <= kMaxFinite ? law::round_dollars(x) : 0; }
 // Worksheet lines that multiply a whole-dollar amount by a rate keep cents:
 // the product in hundredths is exact for whole dollars, so the cents round
 // the way the hand computation does.
-double cents_at(double dollars, double pct) { return std::round(dollars * pct) / 100; }
+double cents_at(double dollars, double pct) { return law::round_dollars(dollars * pct) / 100; }
 
 // Tax Rate Schedule of an amount (unrounded): the sum over brackets of the
 // part in the bracket times its rate. The sum is taken in hundredths of a
@@ -77,7 +95,7 @@ double schedule_tax(double x, const Tops& tops) {
 double ss_worksheet(std::array<double, 19>& ws, double l6a, double other, double l2a, double l10,
                     const law::Law& law, int j) {
   ws[1] = l6a;
-  ws[2] = std::round(ws[1] * kSsHalf);
+  ws[2] = law::round_dollars(ws[1] * kSsHalf);
   ws[3] = other;
   ws[4] = l2a;
   ws[5] = ws[2] + ws[3] + ws[4];
@@ -92,11 +110,11 @@ double ss_worksheet(std::array<double, 19>& ws, double l6a, double other, double
   ws[10] = law.ss_adj[j] - law.ss_base[j];
   ws[11] = std::max(ws[9] - ws[10], 0.0);
   ws[12] = std::min(ws[9], ws[10]);
-  ws[13] = std::round(ws[12] * kSsHalf);
+  ws[13] = law::round_dollars(ws[12] * kSsHalf);
   ws[14] = std::min(ws[2], ws[13]);
-  ws[15] = std::round(ws[11] * kSs85);
+  ws[15] = law::round_dollars(ws[11] * kSs85);
   ws[16] = ws[14] + ws[15];
-  ws[17] = std::round(ws[1] * kSs85);
+  ws[17] = law::round_dollars(ws[1] * kSs85);
   ws[18] = std::min(ws[16], ws[17]);
   return ws[18];
 }
@@ -105,7 +123,7 @@ double ss_worksheet(std::array<double, 19>& ws, double l6a, double other, double
 // 30% of MAGI over the line but never below 10,000 (IRC 164(b)(7)).
 double salt_allowed(double paid, double agi, const law::Law& law) {
   double cap = std::max(kSaltFloor, law.salt_cap - kSaltPhase * std::max(agi - law.salt_thr, 0.0));
-  return std::round(std::min(amount(paid), cap));
+  return law::round_dollars(std::min(amount(paid), cap));
 }
 
 // Schedule A line 17.
@@ -115,14 +133,14 @@ double itemized(const Facts& f, double agi, double salt) {
   double medical = std::max(amount(f.medical) - kMedicalFloor * base, 0.0);
   // Schedule A line 14: gifts above 0.5% of AGI, at most 60% of AGI.
   double charity = std::min(std::max(amount(f.charity) - kCharityFloor * base, 0.0), kCharityCeiling * base);
-  return std::round(medical + charity + salt + amount(f.mortgage));
+  return law::round_dollars(medical + charity + salt + amount(f.mortgage));
 }
 
 // Schedule 1-A, enhanced deduction for seniors: 6,000 per filer 65 or older,
 // less 6% of MAGI over the line.
 double senior_deduction(double agi, int n65, const law::Law& law, int j) {
   double each = std::max(law.senior - kSeniorPhase * std::max(agi - law.senior_thr[j], 0.0), 0.0);
-  return std::round(each * std::min(1 + j, n65));
+  return law::round_dollars(each * std::min(1 + j, n65));
 }
 
 // Qualified Dividends and Capital Gain Tax Worksheet (Form 1040 instructions,
@@ -164,6 +182,8 @@ double qd_worksheet(std::array<double, 26>& w, double l15, double l3a, double g,
 double sd_worksheet(std::array<double, 48>& w, double l15, double l3a, double g, double u,
                     const law::Law& law, int j) {
   const Tops& tops = law.tops[j];
+  // Lines 23-43 are read below even when the form skips them (as 0).
+  for (int k = 23; k <= 43; ++k) w[size_t(k)] = 0;
   w[1] = l15;
   w[2] = l3a;
   w[6] = l3a;
@@ -232,14 +252,14 @@ void carryover(SchedD& sd, double ti_raw) {
 
 double table_tax(double taxable, const Tops& tops) {
   double x = whole(taxable);
-  if (x >= kScheduleFrom) return std::round(schedule_tax(x, tops));
+  if (x >= kScheduleFrom) return law::round_dollars(schedule_tax(x, tops));
   double middle;
   if (x < 5) return 0;
   if (x < 15) middle = 10;
   else if (x < 25) middle = 20;
   else if (x < kBand25Until) middle = std::floor(x / 25) * 25 + 12.5;
   else middle = std::floor(x / 50) * 50 + 25;
-  return std::round(schedule_tax(middle, tops));
+  return law::round_dollars(schedule_tax(middle, tops));
 }
 
 double rate(double ordinary_ti, const Tops& tops) {
@@ -256,11 +276,16 @@ int medicare_tier(double magi, const std::array<double, 5>& t) {
 }
 
 double early_distribution_tax(double amount_subject) {
-  return std::round(whole(amount_subject) * kEarlyRate);
+  return law::round_dollars(whole(amount_subject) * kEarlyRate);
 }
 
 Return compute(const Facts& f, const law::Law& law) {
   Return r;
+  compute_into(f, law, r);
+  return r;
+}
+
+void compute_into(const Facts& f, const law::Law& law, Return& r) {
   const int j = f.joint ? law::kJoint : law::kSingle;
   const int n65 = std::clamp(f.n65, 0, 2);
   r.joint = f.joint;
@@ -303,7 +328,7 @@ Return compute(const Facts& f, const law::Law& law) {
   // A filer who does not itemize also deducts cash gifts up to 1,000 / 2,000
   // (IRC 170(p)); itemizing pays only when it beats both together. A tie takes
   // the standard deduction.
-  const double nonitem_charity = std::round(std::min(amount(f.charity), law.nonitem_charity[j]));
+  const double nonitem_charity = law::round_dollars(std::min(amount(f.charity), law.nonitem_charity[j]));
   r.itemizing = f.may_itemize && r.itemized > r.std + nonitem_charity;
   r.l12 = r.itemizing ? r.itemized : r.std;
   r.charity_ded = r.itemizing ? 0 : nonitem_charity;
@@ -319,12 +344,15 @@ Return compute(const Facts& f, const law::Law& law) {
 
   // 8. Line 16.
   const Tops& tops = law.tops[j];
+  r.used_sdw = false;
+  r.used_qdw = false;
+  r.cg_rate_tax = 0;
   if (g > 0 && u > 0) {
-    r.l16 = std::round(sd_worksheet(r.sdw, r.l15, r.l3a, g, u, law, j));
+    r.l16 = law::round_dollars(sd_worksheet(r.sdw, r.l15, r.l3a, g, u, law, j));
     r.used_sdw = true;
     r.ordinary_ti = r.sdw[21];
   } else if (g > 0 || r.l3a > 0) {
-    r.l16 = std::round(qd_worksheet(r.qdw, r.l15, r.l3a, g, law, j));
+    r.l16 = law::round_dollars(qd_worksheet(r.qdw, r.l15, r.l3a, g, law, j));
     r.used_qdw = true;
     r.ordinary_ti = r.qdw[5];
     r.cg_rate_tax = r.qdw[18] + r.qdw[21];
@@ -341,10 +369,10 @@ Return compute(const Facts& f, const law::Law& law) {
 
   // 11. Schedule 2: other taxes.
   r.penalty = whole(f.penalty);
-  r.addl_med = std::round(std::max(r.l1z - law.addl_med_thr[j], 0.0) * kAddlMedRate);
+  r.addl_med = law::round_dollars(std::max(r.l1z - law.addl_med_thr[j], 0.0) * kAddlMedRate);
   // Form 8960: interest, dividends, net gain and net rent; lines 12-17.
   r.nii = std::max(r.l2b + r.l3b + std::max(sd.net, 0.0) + signed_whole(f.other_nii), 0.0);
-  r.niit = std::round(std::min(r.nii, std::max(r.l11 - law.niit_thr[j], 0.0)) * kNiitRate);
+  r.niit = law::round_dollars(std::min(r.nii, std::max(r.l11 - law.niit_thr[j], 0.0)) * kNiitRate);
   r.l23 = r.penalty + r.niit + r.addl_med;
   r.l24 = r.l16 + r.l23;
 
@@ -352,7 +380,6 @@ Return compute(const Facts& f, const law::Law& law) {
   // tax credit (IRC 36B(d)(2)(B)).
   r.magi = r.l2a + r.l11;
   r.aca_magi = (r.l6a - r.l6b) + r.magi;
-  return r;
 }
 
 json::Node fed_json(const Return& r) {

@@ -103,6 +103,13 @@ struct Return {
 // The return of the year's facts under the year's law.
 Return compute(const Facts& f, const law::Law& law);
 
+// The same return written over `r`, for the simulation's fixed-point passes:
+// every line and summary figure is written, but `r` is not cleared first, so
+// worksheet entries that this year's worksheets do not reach (and the arrays
+// of a worksheet not used) keep what `r` held. `compute` is this on a cleared
+// record.
+void compute_into(const Facts& f, const law::Law& law, Return& r);
+
 // Tax of a taxable income: the Tax Table below 100,000 (the tax of the middle
 // of the income's band), the Tax Rate Schedule from 100,000. Whole dollars.
 double table_tax(double taxable, const Tops& tops);

@@ -20,6 +20,7 @@
 
 #include <array>
 #include <cmath>
+#include <cstdint>
 
 #include "json.hpp"
 
@@ -31,12 +32,27 @@ inline constexpr int kSingle = 0;
 inline constexpr int kJoint = 1;
 
 // Tax figures are whole dollars rounded with halves away from zero, the way the
-// forms are filled. std::round rounds halves away from zero and is exact.
-inline double round_dollars(double x) { return std::round(x); }
+// forms are filled. Exact, and the same bits as std::round for every double
+// (negative zero, non-numbers and infinities included), but inline: the
+// simulation rounds a few hundred figures per simulated year. Below 2^52 the
+// integer part of |x| is its truncation (exact through int64_t), the fraction
+// |x| - trunc(|x|) is exact, a fraction of at least one half steps up, and the
+// sign of x goes back on (so -0.2 gives -0); from 2^52 every double is whole.
+inline double round_dollars(double x) {
+  constexpr double kWhole = 4503599627370496.0;  // 2^52
+  const double a = std::fabs(x);
+  if (!(a < kWhole)) return x;
+#if defined(__wasm__)
+  const double t = std::trunc(a);  // one f64.trunc instruction in WebAssembly
+#else
+  const double t = double(static_cast<int64_t>(a));  // libm's trunc is a call on x86-64
+#endif
+  return std::copysign(a - t >= 0.5 ? t + 1 : t, x);
+}
 
 // The indexing rule: round(idx * base / step) * step, halves away from zero.
 inline double index_step(double idx, double base, double step) {
-  return std::round(idx * base / step) * step;
+  return round_dollars(idx * base / step) * step;
 }
 
 struct Law {

@@ -348,9 +348,10 @@ void solve_pass(const model::Household& h, const St& s, const Ctx& c, const Plan
   f.n65 = c.n65;
   f.joint = c.joint;
   f.may_itemize = true;
-  // Built in place: the return is about a kilobyte and the solve runs it
-  // several times a year. fed::Return is trivially destructible.
-  ::new (static_cast<void*>(&p.fr)) fed::Return(fed::compute(f, *c.law));
+  // Written in place: the return is about a kilobyte and the solve runs it
+  // several times a year. Only the figure lines and the benefits worksheet's
+  // lines 5 and 6 are read from it (never a stale worksheet entry).
+  fed::compute_into(f, *c.law, p.fr);
 
   states::Facts& sf = p.sf;
   for (int k = 0; k < 2; ++k) {
@@ -666,11 +667,11 @@ Probe Sim::year(int t, St& s, double draw, double inh, double unwind, const Plan
     } else {
       s_own = start_of(k);
       const double paid = unit(Y + 1 - s_own);
-      double m = clampd(std::round((s_own - birth[k]) * 12), 744, 840);
+      double m = clampd(law::round_dollars((s_own - birth[k]) * 12), 744, 840);
       // 42 U.S.C. 402(q)(7): months withheld by the earnings test are added back
       // to the claiming age once full retirement age is reached.
       if (birth[k] + F / 12.0 <= Y && s.et_months[k] > 0) {
-        const double m2 = std::round(std::min(m + s.et_months[k], double(F)));
+        const double m2 = law::round_dollars(std::min(m + s.et_months[k], double(F)));
         if (m2 > m) m = m2;
       }
       own = paid * i * 12 * p.pia * own_factor(m, F);
@@ -684,7 +685,7 @@ Probe Sim::year(int t, St& s, double draw, double inh, double unwind, const Plan
       if (excess > 0) {
         const double other_start = q.ss_now > 0 ? -1e9 : start_of(o);
         const double S = std::max(s_own, other_start);
-        double m = std::round((S - birth[k]) * 12);
+        double m = law::round_dollars((S - birth[k]) * 12);
         if (!(m >= 744)) m = 744;
         own += unit(Y + 1 - S) * i * 12 * excess * spousal_factor(m, F);
       }
@@ -701,17 +702,17 @@ Probe Sim::year(int t, St& s, double draw, double inh, double unwind, const Plan
       } else {
         const double so = std::max(birth[o] + claim_of(o) / 12, double(start_year));
         if (so <= s0) {
-          const double mo = clampd(std::round((so - birth[o]) * 12), 744, 840);
+          const double mo = clampd(law::round_dollars((so - birth[o]) * 12), 744, 840);
           B = q.pia * own_factor(mo, Fo);
           // 42 U.S.C. 402(e)(2)(D): the widow's limit, 82.5% of the PIA.
           if (mo < Fo) B = std::max(B, 0.825 * q.pia);
         } else {
-          const double md = std::round((s0 - birth[o]) * 12);
+          const double md = law::round_dollars((s0 - birth[o]) * 12);
           B = md <= Fo ? q.pia : q.pia * (1 + (std::min(md, 840.0) - Fo) * (2.0 / 300.0));
         }
       }
       const double sv = std::max(s0, birth[k] + 60);
-      const double ms = std::round((sv - birth[k]) * 12);
+      const double ms = law::round_dollars((sv - birth[k]) * 12);
       const int SF = survivor_fra_months[k];
       double A = 12 * B;
       // 20 CFR 404.410(a)(2): at most 28.5% less at 60, linearly to none at the
@@ -1326,21 +1327,60 @@ std::pair<double, double> Sim::guard_check(int code, int t, const Probe& p) cons
 }
 
 double Sim::guarded_draw(int t, const St& s, const Plan& plan, const Deaths& d, double draw, int code) {
+  return guarded_search(t, s, plan, d, draw, code, false, nullptr);
+}
+
+// The bisection of guarded_draw. Every year it simulates is counted in
+// `steps`; a year whose outcome is already known is counted without being
+// simulated again, so the count (the optimizer's budget) is the same either
+// way. `known_over`: the caller has just simulated the year at `draw` and
+// found it over the limit. `kept`: receives the year-end state and probe of
+// the returned draw, for a caller that would simulate that year next.
+double Sim::guarded_search(int t, const St& s, const Plan& plan, const Deaths& d, double draw, int code,
+                           bool known_over, Kept* kept) {
   const double a = at(plan.inh, t), u = at(plan.unwind, t);
+  // Two year-end states: the one of the current low end and a scratch one.
+  St buf[2];
+  Probe probe[2];
+  int cur = 0;
   auto over = [&](double x) {
-    St c = s;
-    const Probe p = year(t, c, x, a, u, plan, d);
-    const auto [metric, limit] = guard_check(code, t, p);
+    St& c = buf[cur];
+    c = s;
+    probe[cur] = year(t, c, x, a, u, plan, d);
+    const auto [metric, limit] = guard_check(code, t, probe[cur]);
     return metric > limit;
   };
-  if (!over(draw)) return draw;
-  if (over(0)) return 0;
+  auto keep = [&] {
+    if (kept) {
+      kept->s = buf[cur];
+      kept->p = probe[cur];
+    }
+  };
+  if (known_over) {
+    ++steps;
+  } else if (!over(draw)) {
+    keep();
+    return draw;
+  }
+  if (over(0)) {
+    keep();
+    return 0;
+  }
+  int lo_at = cur;
+  cur = 1 - cur;
   double lo = 0, hi = draw;
   for (int n = 0; n < 30 && hi - lo >= 1; ++n) {
     const double mid = 0.5 * (lo + hi);
-    if (over(mid)) hi = mid;
-    else lo = mid;
+    if (over(mid)) {
+      hi = mid;
+    } else {
+      lo = mid;
+      lo_at = cur;
+      cur = 1 - cur;
+    }
   }
+  cur = lo_at;
+  keep();
   return lo;
 }
 
@@ -1416,8 +1456,17 @@ Probe Sim::step(int t, St& s, const Plan& plan, const Deaths& d, YearOut* out) {
   const Probe p = year(t, c, dr, a, u, plan, d);
   const auto [metric, limit] = guard_check(g, t, p);
   if (metric > limit) {
-    dr = guarded_draw(t, s, plan, d, dr, g);
-    return year(t, s, dr, a, u, plan, d, out);
+    if (out) {
+      dr = guarded_search(t, s, plan, d, dr, g, true, nullptr);
+      return year(t, s, dr, a, u, plan, d, out);
+    }
+    // The year at the guarded draw was just simulated by the search: it is
+    // counted again and its end state taken, as if simulated once more.
+    Kept k;
+    guarded_search(t, s, plan, d, dr, g, true, &k);
+    ++steps;
+    s = k.s;
+    return k.p;
   }
   if (out) return year(t, s, dr, a, u, plan, d, out);
   s = c;

@@ -262,6 +262,12 @@ struct Sim {
   const law::Law& law_at(int t) const { return laws[t < int(laws.size()) ? t : int(laws.size()) - 1]; }
 
  private:
+  struct Kept {
+    St s;
+    Probe p;
+  };
+  double guarded_search(int t, const St& s, const Plan& plan, const Deaths& d, double draw, int code,
+                        bool known_over, Kept* kept);
   double capped_unwind(int t, const St& s, const Plan& plan, const Deaths& d, double draw,
                        double inh, double unwind);
 };

@@ -139,8 +139,11 @@ struct Sh {
 };
 
 // A non-finite figure counts as 0; a per-person amount below 0 as 0.
-double num(double x) { return std::isfinite(x) ? x : 0.0; }
-double pos(double x) { return std::max(num(x), 0.0); }
+// (Written as comparisons, which cost less than isfinite; -0 stays -0 as
+// with std::max(x, 0.0).)
+constexpr double kMaxFinite = std::numeric_limits<double>::max();
+inline double num(double x) { return x >= -kMaxFinite && x <= kMaxFinite ? x : 0.0; }
+inline double pos(double x) { return x >= 0 && x <= kMaxFinite ? x : 0.0; }
 
 Sh shorthands(const Facts& f) {
   Sh s;
@@ -713,7 +716,7 @@ Return washington(const Sh& s) {
   const double upper = 1'000'000 * s.idx;
   Return r;
   r.taxable = std::max(g - floor, 0.0);
-  r.tax = std::round(0.07 * r.taxable + 0.029 * std::max(g - upper, 0.0));
+  r.tax = law::round_dollars(0.07 * r.taxable + 0.029 * std::max(g - upper, 0.0));
   // The next dollar of gain is taxed at 9.9% above $1M.
   r.rate = g > upper ? 0.099 : g > floor ? 0.07 : 0.0;
   return r;
@@ -763,7 +766,7 @@ Return state_return(int state, const Facts& f) {
 
   // 2. Taxable income.
   const double t = std::max(q.S - (q.E + x) - q.D, 0.0);
-  out.taxable = std::round(t);
+  out.taxable = law::round_dollars(t);
 
   // 3. The bracket table of the filing status.
   const Table& tb = s.joint ? row.joint : row.single;
@@ -802,8 +805,8 @@ Return state_return(int state, const Facts& f) {
 
   // 5. Credits never take the tax below zero; the local tax is on the same
   // taxable income.
-  out.local = std::round(q.L * t);
-  out.tax = std::round(std::max(tax - q.K, 0.0));
+  out.local = law::round_dollars(q.L * t);
+  out.tax = law::round_dollars(std::max(tax - q.K, 0.0));
   out.rate = q.L + rate;
   return out;
 }
@@ -814,8 +817,8 @@ Return flat_override(const FlatRate& o, const Facts& f) {
   Return r;
   r.ss_excluded = o.exempt_ss ? s.ss : 0.0;
   r.ret_excluded = o.exempt_ret ? s.I[0] + s.I[1] + s.P[0] + s.P[1] : 0.0;
-  r.taxable = std::round(std::max(s.agi - r.ss_excluded - r.ret_excluded, 0.0));
-  r.tax = std::round(rate * r.taxable);
+  r.taxable = law::round_dollars(std::max(s.agi - r.ss_excluded - r.ret_excluded, 0.0));
+  r.tax = law::round_dollars(rate * r.taxable);
   r.rate = rate;
   return r;
 }

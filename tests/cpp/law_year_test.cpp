@@ -3,7 +3,10 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstdint>
+#include <cstring>
 #include <limits>
+#include <vector>
 
 #include "law.hpp"
 
@@ -163,6 +166,51 @@ TEST(LawIndexed, HalvesRoundAwayFromZero) {
   EXPECT_EQ(law::index_step(1, -25, 50), -50);
   EXPECT_EQ(law::round_dollars(2.5), 3);
   EXPECT_EQ(law::round_dollars(-2.5), -3);
+}
+
+// The inline rounding gives the bits of std::round for every kind of double:
+// halves and their neighbours, negative zero, whole numbers near 2^52 and 2^53,
+// non-numbers and infinities, and a long run of pseudo-random amounts.
+TEST(LawIndexed, RoundDollarsMatchesStdRoundBitForBit) {
+  auto bits = [](double x) {
+    uint64_t b;
+    std::memcpy(&b, &x, sizeof b);
+    return b;
+  };
+  auto same = [&](double x) {
+    const double a = law::round_dollars(x), b = std::round(x);
+    if (std::isnan(b)) return std::isnan(a);
+    return bits(a) == bits(b);
+  };
+  std::vector<double> xs = {0.0, -0.0, 0.5, -0.5, 1.5, -1.5, 2.5, -2.5, 0.49999999999999994,
+                            -0.49999999999999994, 0.1, -0.1, 1e-300, -1e-300, 4503599627370495.5,
+                            -4503599627370495.5, 4503599627370496.0, -4503599627370496.0,
+                            9007199254740993.0, 1e300, -1e300, std::numeric_limits<double>::infinity(),
+                            -std::numeric_limits<double>::infinity(), std::nan(""),
+                            std::numeric_limits<double>::denorm_min(), std::numeric_limits<double>::max()};
+  for (double w = 1; w < 1e16; w *= 3) {
+    for (double x : {w, w + 0.5, w - 0.5, w + 0.25, w + 0.75}) {
+      xs.push_back(x);
+      xs.push_back(-x);
+      xs.push_back(std::nextafter(x, 0.0));
+      xs.push_back(std::nextafter(x, 1e300));
+      xs.push_back(std::nextafter(-x, 0.0));
+    }
+  }
+  uint64_t state = 0x9e3779b97f4a7c15ull;
+  for (int k = 0; k < 200000; ++k) {
+    state ^= state << 13;
+    state ^= state >> 7;
+    state ^= state << 17;
+    // Amounts from cents to billions, with fractions of every kind.
+    const double scale = double(uint64_t(1) << (state % 40));
+    xs.push_back((double(state >> 11) / double(uint64_t(1) << 53) - 0.5) * scale);
+    // Raw bit patterns cover every exponent.
+    double raw;
+    std::memcpy(&raw, &state, sizeof raw);
+    xs.push_back(raw);
+  }
+  for (double x : xs) EXPECT_TRUE(same(x)) << x;
 }
 
 TEST(LawIndexed, NonFiniteIndexesReadAsOne) {
