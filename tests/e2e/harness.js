@@ -1,5 +1,5 @@
 // The browser harness: Debian's chromium driven by playwright-core, against
-// build/site served on loopback. Every test gets a fresh profile.
+// build/site served on loopback. Every H.open() gets a fresh profile.
 'use strict';
 const fs = require('node:fs');
 const os = require('node:os');

@@ -7,6 +7,7 @@ const test = require('node:test');
 const assert = require('node:assert/strict');
 const fs = require('node:fs');
 const path = require('node:path');
+const { spawnSync } = require('node:child_process');
 const H = require('./harness.js');
 
 const ROOT = path.resolve(__dirname, '../..');
@@ -25,6 +26,29 @@ async function planMissing() {
   const ans = JSON.parse(m.call('plan', '{"effort":"quick"}'));
   return ans.error && ans.error.startsWith('Unknown request') ? 'the engine does not answer plan yet' : '';
 }
+
+// A handout passes qpdf --check and reads back through pdftotext, when both are installed.
+function handoutReads(file, deadline) {
+  const check = spawnSync('qpdf', ['--check', file], { encoding: 'utf8' });
+  if (check.error) return;
+  assert.equal(check.status, 0, 'qpdf --check: ' + check.stdout + check.stderr);
+  const out = spawnSync('pdftotext', ['-layout', file, '-'], { encoding: 'utf8' });
+  if (out.error) return;
+  const pages = out.stdout.split('\f').map((x) => x.replace(/\s+/g, ' '));
+  const has = (i, t) => assert.ok(pages[i].includes(t), 'page ' + (i + 1) + ' misses ' + t + '\n' + pages[i]);
+  has(0, '10-Year Inherited IRA Execution Schedule');
+  has(0, 'Dec 31, ' + deadline);
+  has(0, 'Page 1 of 3');
+  has(1, 'This year\'s instructions');
+  assert.match(pages[1], /(Distribute \$[\d,]+ from .+ by December 31, \d{4}|No distribution is needed in \d{4})/);
+  has(1, 'Page 2 of 3');
+  has(2, 'CPA brief');
+  has(2, 'Page 3 of 3');
+}
+
+// Waits for the screen's entrance animations, so a picture shows the settled page.
+const finished = (p) => p.evaluate(() => Promise.all(document.getAnimations()
+  .filter((x) => x.effect && x.effect.getComputedTiming().endTime !== Infinity).map((x) => x.finished.catch(() => {}))));
 
 function seed(arg) {
   if (arg && !sessionStorage.getItem('e2e-seeded')) {
@@ -201,25 +225,57 @@ test('the Form 1040 proof', { skip: skipAll || false, timeout: 600000 }, async (
     }
   });
 
-  await t.test('screenshots of the proof for each sample', { skip: noPlan || false }, async () => {
+  await t.test('screenshots of the proof and the checklist for each sample', { skip: noPlan || false }, async () => {
     const out = path.join(ROOT, 'build/screens');
     fs.mkdirSync(out, { recursive: true });
-    for (const id of ['maria', 'david', 'priya']) {
-      const p = await H.page(h, { init: () => localStorage.setItem('mv-theme', 'light') });
-      await p.goto(h.url + '/app/index.html#/sample/' + id);
-      await p.waitForFunction(() => MVApp.core.S.full === true, null, { timeout: 300000 });
-      const year = await p.evaluate(async () => {
-        const S = MVApp.core.S;
-        for (const y of MVForms.proofYears(S.rep)) {
-          const f = await MVLanes.forms(MVApp.core.input(), S.rep.plan, y, 'both');
-          if (f.fed.used_qdw && f.medicare_on) return y;
-        }
-        return MVForms.proofYears(S.rep)[0];
-      });
-      await p.evaluate((y) => { MVApp.core.S.proofYear = y; location.hash = '#/proof'; }, year);
-      await settled(p);
-      await p.screenshot({ path: path.join(out, 'proof-' + id + '.png'), fullPage: true });
-      await p.close();
+    // A clean profile: no checklist tick from elsewhere shows in the pictures.
+    const own = await H.open();
+    try {
+      for (const id of ['maria', 'david', 'priya']) {
+        const p = await H.page(own, { init: () => localStorage.setItem('mv-theme', 'light') });
+        await p.setViewportSize({ width: 1320, height: 900 });
+        await p.goto(own.url + '/app/index.html#/sample/' + id);
+        await p.waitForFunction(() => MVApp.core.S.full === true, null, { timeout: 300000 });
+        const year = await p.evaluate(async () => {
+          const S = MVApp.core.S;
+          for (const y of MVForms.proofYears(S.rep)) {
+            const f = await MVLanes.forms(MVApp.core.input(), S.rep.plan, y, 'both');
+            if (f.fed.used_qdw && f.medicare_on) return y;
+          }
+          return 0;
+        });
+        assert.ok(year > 0, id + ': a year with the capital gain worksheet and the Medicare notice');
+        await p.evaluate((y) => { MVApp.core.S.proofYear = y; location.hash = '#/proof'; }, year);
+        await settled(p);
+        await p.locator('h2', { hasText: 'Qualified Dividends and Capital Gain Tax Worksheet' }).waitFor();
+        await p.locator('h2', { hasText: /^Medicare notice for \d{4}$/ }).waitFor();
+        await finished(p);
+        await p.screenshot({ path: path.join(out, 'proof-' + id + '.png'), fullPage: true });
+        await p.evaluate(() => { location.hash = '#/checklist'; });
+        await p.locator('.task').first().waitFor();
+        assert.equal(await p.locator('.task.done').count(), 0, id + ': no tick left from elsewhere');
+        await finished(p);
+        await p.screenshot({ path: path.join(out, 'checklist-' + id + '.png'), fullPage: true });
+        // The handout of the full plan, from the checklist's button and from the menu.
+        const deadline = await p.evaluate(() => MVApp.core.S.rep.inherited.deadline);
+        let wait = p.waitForEvent('download');
+        await p.getByRole('button', { name: 'Download the CPA brief (PDF)' }).click();
+        let d = await wait;
+        assert.equal(d.suggestedFilename(), 'Tenrow 10-year schedule ' + deadline + '.pdf');
+        const file = path.join(out, 'handout-' + id + '.pdf');
+        await d.saveAs(file);
+        handoutReads(file, deadline);
+        wait = p.waitForEvent('download');
+        await p.getByRole('button', { name: 'Menu' }).click();
+        await p.getByRole('menuitem', { name: 'Download the schedule and CPA brief' }).click();
+        d = await wait;
+        assert.equal(d.suggestedFilename(), 'Tenrow 10-year schedule ' + deadline + '.pdf');
+        assert.ok(fs.readFileSync(await d.path()).equals(fs.readFileSync(file)), id + ': the menu saves the same document');
+        assert.deepEqual(p.log.errors, [], id + ': no console error');
+        await p.close();
+      }
+    } finally {
+      await own.close();
     }
   });
 });
