@@ -50,4 +50,30 @@ async function page(h, opts) {
   return p;
 }
 
-module.exports = { open, page, why };
+// Presses Tab through the page and returns the controls inside `scope` that
+// the keyboard never reached, each described by its tag and name. A control
+// counts when it is drawn and not disabled; a redraw while tabbing does not
+// matter, since a control is known by its place among the drawn controls.
+async function unreached(p, scope) {
+  const sc = scope || 'main';
+  const install = () => p.evaluate(() => {
+    window.__drawnControls = (at) => Array.from(document.querySelectorAll(['button', 'input', 'a[href]', 'select', 'textarea', 'summary']
+      .map((k) => at + ' ' + k).join(', '))).filter((n) => !n.disabled && n.getClientRects().length > 0 && !n.closest('[inert]')
+        // A control hidden from assistive technology and out of the tab order
+        // on purpose (a file input worked through its own button) is not one.
+        && !(n.tabIndex < 0 && n.closest('[aria-hidden="true"]')));
+  });
+  await install();
+  const count = await p.evaluate((at) => window.__drawnControls(at).length, sc);
+  const seen = new Set();
+  // Twice round the page at most; done as soon as every control was reached.
+  for (let i = 0; i < 2 * count + 80 && seen.size < count; i++) {
+    await p.keyboard.press('Tab');
+    const at = await p.evaluate((x) => window.__drawnControls(x).indexOf(document.activeElement), sc);
+    if (at >= 0) seen.add(at);
+  }
+  return p.evaluate(([x, got]) => window.__drawnControls(x).filter((n, i) => !got.includes(i))
+    .map((n) => n.tagName.toLowerCase() + ' ' + (n.getAttribute('aria-label') || n.textContent || n.name || '').trim().slice(0, 40)), [sc, Array.from(seen)]);
+}
+
+module.exports = { open, page, why, unreached };

@@ -225,6 +225,12 @@ test('the Form 1040 proof', { skip: skipAll || false, timeout: 600000 }, async (
     }
   });
 
+  await t.test('keyboard alone reaches every control of the proof', async () => {
+    const p = await proof(ANA, REPORT, { year: 2033 });
+    assert.deepEqual(await H.unreached(p), []);
+    await p.close();
+  });
+
   await t.test('screenshots of the proof and the checklist for each sample', { skip: noPlan || false }, async () => {
     const out = path.join(ROOT, 'build/screens');
     fs.mkdirSync(out, { recursive: true });

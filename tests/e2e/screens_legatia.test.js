@@ -339,6 +339,24 @@ test('the Tenrow screens', { skip: skipAll || false, timeout: 900000 }, async (t
       await p.close();
     });
 
+    await t.test('keyboard alone reaches every control of the start, plan and checklist screens' + at, async () => {
+      const p = await openPage('#/start', withHousehold(household(), report()));
+      await p.locator('.answer .figure').waitFor();
+      // The folded block opens from the keyboard too.
+      await p.locator('.exact summary').focus();
+      await p.keyboard.press('Enter');
+      assert.equal(await p.locator('details.exact').evaluate((d) => d.open), true);
+      await p.evaluate(() => document.activeElement.blur());
+      assert.deepEqual(await H.unreached(p), [], 'start');
+      for (const route of ['plan', 'checklist']) {
+        await p.evaluate((r) => { location.hash = '#/' + r; }, route);
+        await p.locator('.page-head h1').waitFor();
+        assert.deepEqual(await H.unreached(p), [], route);
+      }
+      await clean(p);
+      await p.close();
+    });
+
     await t.test('keyboard alone reaches every control of the years screen' + at, async () => {
       const p = await openPage('#/years', withHousehold(household(), report()));
       await p.getByRole('slider').waitFor();
