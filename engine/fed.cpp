@@ -57,11 +57,7 @@ inline double amount(double x) { return x > 0 && x <= kMaxFinite ? x : 0; }
 inline double whole(double x) {
   if (!(x > 0)) return 0;
   if (x < kTwo52) {
-#if defined(__wasm__)
-    const double t = std::trunc(x);
-#else
-    const double t = double(static_cast<int64_t>(x));
-#endif
+    const double t = law::trunc_small(x);
     return x - t >= 0.5 ? t + 1 : t;
   }
   return x <= kMaxFinite ? x : 0;

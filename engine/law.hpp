@@ -34,20 +34,34 @@ inline constexpr int kJoint = 1;
 // Tax figures are whole dollars rounded with halves away from zero, the way the
 // forms are filled. Exact, and the same bits as std::round for every double
 // (negative zero, non-numbers and infinities included), but inline: the
-// simulation rounds a few hundred figures per simulated year. Below 2^52 the
-// integer part of |x| is its truncation (exact through int64_t), the fraction
-// |x| - trunc(|x|) is exact, a fraction of at least one half steps up, and the
-// sign of x goes back on (so -0.2 gives -0); from 2^52 every double is whole.
+// simulation rounds a few hundred figures per simulated year. Below 2^52 in
+// size the truncation toward zero is exact (through int64_t natively, one
+// f64.trunc in WebAssembly), so is the fraction between it and x, and a
+// fraction of at least one half steps away from zero; from 2^52 every double is
+// already whole. A negative amount that rounds to zero gives -0, as std::round
+// does; zeros and non-numbers come back as they are.
+inline double trunc_small(double x) {
+#if defined(__wasm__)
+  return std::trunc(x);
+#else
+  return double(static_cast<int64_t>(x));  // libm's trunc is a call on x86-64
+#endif
+}
+
 inline double round_dollars(double x) {
   constexpr double kWhole = 4503599627370496.0;  // 2^52
-  const double a = std::fabs(x);
-  if (!(a < kWhole)) return x;
-#if defined(__wasm__)
-  const double t = std::trunc(a);  // one f64.trunc instruction in WebAssembly
-#else
-  const double t = double(static_cast<int64_t>(a));  // libm's trunc is a call on x86-64
-#endif
-  return std::copysign(a - t >= 0.5 ? t + 1 : t, x);
+  if (x > 0) {
+    if (!(x < kWhole)) return x;
+    const double t = trunc_small(x);
+    return x - t >= 0.5 ? t + 1 : t;
+  }
+  if (x < 0) {
+    if (!(x > -kWhole)) return x;
+    const double t = trunc_small(x);
+    if (t - x >= 0.5) return t - 1;
+    return t == 0 ? -0.0 : t;
+  }
+  return x;
 }
 
 // The indexing rule: round(idx * base / step) * step, halves away from zero.
