@@ -52,28 +52,38 @@ async function page(h, opts) {
 
 // Presses Tab through the page and returns the controls inside `scope` that
 // the keyboard never reached, each described by its tag and name. A control
-// counts when it is drawn and not disabled; a redraw while tabbing does not
-// matter, since a control is known by its place among the drawn controls.
+// counts when it is drawn and not disabled at the start. Controls are known by
+// their kind, name and text (and their place among controls so described), so
+// a redraw while tabbing, or a control that shows up meanwhile, changes nothing.
 async function unreached(p, scope) {
   const sc = scope || 'main';
-  const install = () => p.evaluate(() => {
-    window.__drawnControls = (at) => Array.from(document.querySelectorAll(['button', 'input', 'a[href]', 'select', 'textarea', 'summary']
+  await p.evaluate(() => {
+    const drawn = (at) => Array.from(document.querySelectorAll(['button', 'input', 'a[href]', 'select', 'textarea', 'summary']
       .map((k) => at + ' ' + k).join(', '))).filter((n) => !n.disabled && n.getClientRects().length > 0 && !n.closest('[inert]')
-        // A control hidden from assistive technology and out of the tab order
-        // on purpose (a file input worked through its own button) is not one.
-        && !(n.tabIndex < 0 && n.closest('[aria-hidden="true"]')));
+      // A control hidden from assistive technology and out of the tab order
+      // on purpose (a file input worked through its own button) is not one.
+      && !(n.tabIndex < 0 && n.closest('[aria-hidden="true"]')));
+    const describe = (n) => [n.tagName.toLowerCase(), n.type || '', n.id, n.name || '', n.getAttribute('aria-label') || '',
+      (n.textContent || '').replace(/\s+/g, ' ').trim().slice(0, 60)].join('|');
+    window.__controlKeys = (at) => {
+      const counts = new Map();
+      return drawn(at).map((n) => {
+        const d = describe(n);
+        const k = counts.get(d) || 0;
+        counts.set(d, k + 1);
+        return { n, key: d + '#' + k };
+      });
+    };
   });
-  await install();
-  const count = await p.evaluate((at) => window.__drawnControls(at).length, sc);
-  const seen = new Set();
+  const all = await p.evaluate((at) => window.__controlKeys(at).map((x) => x.key), sc);
+  const left = new Set(all);
   // Twice round the page at most; done as soon as every control was reached.
-  for (let i = 0; i < 2 * count + 80 && seen.size < count; i++) {
+  for (let i = 0; i < 2 * all.length + 80 && left.size; i++) {
     await p.keyboard.press('Tab');
-    const at = await p.evaluate((x) => window.__drawnControls(x).indexOf(document.activeElement), sc);
-    if (at >= 0) seen.add(at);
+    const key = await p.evaluate((at) => { const f = window.__controlKeys(at).find((x) => x.n === document.activeElement); return f ? f.key : ''; }, sc);
+    left.delete(key);
   }
-  return p.evaluate(([x, got]) => window.__drawnControls(x).filter((n, i) => !got.includes(i))
-    .map((n) => n.tagName.toLowerCase() + ' ' + (n.getAttribute('aria-label') || n.textContent || n.name || '').trim().slice(0, 40)), [sc, Array.from(seen)]);
+  return Array.from(left).map((k) => { const f = k.split('|'); return f[0] + ' ' + (f[4] || f[5]).slice(0, 40); });
 }
 
 module.exports = { open, page, why, unreached };

@@ -346,7 +346,9 @@ test('the Tenrow screens', { skip: skipAll || false, timeout: 900000 }, async (t
       await p.locator('.exact summary').focus();
       await p.keyboard.press('Enter');
       assert.equal(await p.locator('details.exact').evaluate((d) => d.open), true);
-      await p.evaluate(() => document.activeElement.blur());
+      await p.evaluate(() => { document.activeElement.blur(); window.scrollTo(0, 0); });
+      // The answer pill shows only while the card is scrolled away: not a stop of its own.
+      await p.getByRole('button', { name: 'Show the answer' }).waitFor({ state: 'hidden' });
       assert.deepEqual(await H.unreached(p), [], 'start');
       for (const route of ['plan', 'checklist']) {
         await p.evaluate((r) => { location.hash = '#/' + r; }, route);
@@ -360,17 +362,7 @@ test('the Tenrow screens', { skip: skipAll || false, timeout: 900000 }, async (t
     await t.test('keyboard alone reaches every control of the years screen' + at, async () => {
       const p = await openPage('#/years', withHousehold(household(), report()));
       await p.getByRole('slider').waitFor();
-      // A control is known by its place among the screen's controls, so a redraw
-      // (a later answer arriving) does not make one control count twice.
-      const SEL = 'main button, main input, main a[href], main select';
-      const controls = await p.evaluate((sel) => document.querySelectorAll(sel).length, SEL);
-      const seen = new Set();
-      for (let i = 0; i < controls + 40; i++) {
-        await p.keyboard.press('Tab');
-        const at = await p.evaluate((sel) => Array.from(document.querySelectorAll(sel)).indexOf(document.activeElement), SEL);
-        if (at >= 0) seen.add(at);
-      }
-      assert.equal(seen.size, controls);
+      assert.deepEqual(await H.unreached(p), []);
       // An answer arriving redraws the screen; the keyboard stays where it was.
       await p.getByRole('button', { name: '2028', exact: true }).focus();
       await p.evaluate(() => window.MVApp.core.notify());

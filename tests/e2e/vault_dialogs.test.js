@@ -332,18 +332,22 @@ test('sealed plan files: the Save and Open dialogs', { skip: skipAll || false, t
     await p.close();
   });
 
-  await t.test('accessibility: both dialogs in both themes', async () => {
+  await t.test('accessibility and the keyboard: both dialogs in both themes', async () => {
     const axe = fs.readFileSync(AXE, 'utf8');
     for (const theme of ['light', 'dark']) {
       const p = await openPage('#/numbers', { session: { 'mv-h': JSON.stringify(HOUSEHOLD) }, local: { 'mv-theme': theme } });
       await p.evaluate(axe);
       for (const open of [saveDialog, openDialog]) {
         await open(p);
-        await p.waitForTimeout(300);
+        await p.evaluate(() => Promise.all(document.getAnimations()
+          .filter((x) => x.effect && x.effect.getComputedTiming().endTime !== Infinity).map((x) => x.finished.catch(() => {}))));
         const bad = await p.evaluate(() => axe.run(document.querySelector('.modal-back')).then((r) =>
           r.violations.filter((v) => v.impact === 'serious' || v.impact === 'critical').map((v) => v.id + ': ' + v.nodes.map((n) => n.target).join(' '))));
         assert.deepEqual(bad, [], theme + ' ' + open.name);
         t.diagnostic(theme + ' ' + open.name + ': no serious or critical violation');
+        // The keyboard alone reaches every control of the dialog, and stays in it.
+        assert.deepEqual(await H.unreached(p, '.modal'), [], theme + ' ' + open.name + ': keyboard');
+        assert.ok(await p.evaluate(() => !!document.activeElement.closest('.modal')), 'focus stays in the dialog');
         await p.keyboard.press('Escape');
       }
       await p.close();
