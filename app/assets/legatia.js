@@ -1035,9 +1035,13 @@
   function yearsScreen(main) {
     const s = S();
     const rep = s.rep;
+    const error = s.error;
+    // A new report (or a failure) redraws the screen; other answers (the
+    // history test) leave it alone, so a slider move and its what-if stay.
+    const fresh = () => { if (S().rep !== rep || S().error !== error) Shell.rerender(); };
     if (!rep || !rep.inherited) {
       waiting(main, 'Solving every year\u2026');
-      return { live: true };
+      return { refresh: fresh };
     }
     const inh = rep.inherited;
     const rows = inh.rows || [];
@@ -1166,7 +1170,7 @@
 
     paintChips();
     paintPanel();
-    return { live: true, destroy: () => { alive = false; clearTimeout(timer); } };
+    return { refresh: fresh, destroy: () => { alive = false; clearTimeout(timer); } };
   }
 
   // ---- this year's checklist ---------------------------------------------

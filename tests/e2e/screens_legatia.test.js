@@ -264,6 +264,10 @@ test('the Tenrow screens', { skip: skipAll || false, timeout: 900000 }, async (t
       assert.equal(await text(p.locator('.readout-value')), '$88,889');
       await p.locator('.whatif.banner-good').waitFor();
       assert.match(await text(p.locator('.whatif')), /^Taking \$88,\d{3} in 2026 instead of \$68,889: your money ends up \$2,500 higher\. Tax that year \+\$9,000, later years \u2212\$11,500\. The plan picks it up next time it re-checks\.$/);
+      // The history test's answer arriving later leaves the move and its what-if on screen.
+      await p.evaluate(() => window.MVApp.core.notify());
+      await p.locator('.whatif.banner-good').waitFor();
+      assert.equal(await text(p.locator('.readout-value')), '$88,889');
       const ask = await p.evaluate(() => window.__whatifs[0]);
       assert.equal(ask.field, 'inh');
       assert.equal(ask.year, 2026);
@@ -363,9 +367,9 @@ test('the Tenrow screens', { skip: skipAll || false, timeout: 900000 }, async (t
       const p = await openPage('#/years', withHousehold(household(), report()));
       await p.getByRole('slider').waitFor();
       assert.deepEqual(await H.unreached(p), []);
-      // An answer arriving redraws the screen; the keyboard stays where it was.
+      // A new report redraws the screen; the keyboard stays where it was.
       await p.getByRole('button', { name: '2028', exact: true }).focus();
-      await p.evaluate(() => window.MVApp.core.notify());
+      await p.evaluate(() => { const c = window.MVApp.core; c.S.rep = JSON.parse(JSON.stringify(c.S.rep)); c.notify(); });
       assert.equal(await p.evaluate(() => document.activeElement.textContent), '2028');
       await p.keyboard.press('Tab');
       assert.equal(await p.evaluate(() => document.activeElement.textContent), '2029');
