@@ -58,7 +58,7 @@ inline double whole(double x) {
   if (!(x > 0)) return 0;
   if (x < kTwo52) {
     const double t = law::trunc_small(x);
-    return x - t >= 0.5 ? t + 1 : t;
+    return t + double(x - t >= 0.5);
   }
   return x <= kMaxFinite ? x : 0;
 }

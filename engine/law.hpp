@@ -50,16 +50,17 @@ inline double trunc_small(double x) {
 
 inline double round_dollars(double x) {
   constexpr double kWhole = 4503599627370496.0;  // 2^52
+  // The half-or-more step is added as 0 or 1 rather than branched on: the
+  // fractions of money amounts are unpredictable.
   if (x > 0) {
     if (!(x < kWhole)) return x;
     const double t = trunc_small(x);
-    return x - t >= 0.5 ? t + 1 : t;
+    return t + double(x - t >= 0.5);
   }
   if (x < 0) {
     if (!(x > -kWhole)) return x;
     const double t = trunc_small(x);
-    if (t - x >= 0.5) return t - 1;
-    return t == 0 ? -0.0 : t;
+    return std::copysign(t - double(t - x >= 0.5), x);
   }
   return x;
 }
