@@ -573,6 +573,12 @@
 
   function privacyDialog() {
     const data = 'your numbers';
+    // The connection as it is now, even if its event has not arrived yet.
+    if (root.navigator) {
+      S.online = root.navigator.onLine !== false;
+      const l = app && app.querySelector('.privacy-label');
+      if (l) l.textContent = privacyLabel();
+    }
     const body = el('div', { class: 'privacy' },
       el('p', null, 'Everything ' + brand.name + ' calculates runs inside this app, on your computer\u2019s own processor. ' +
         'The app\u2019s window is locked so it cannot open any network connection: no account, no server holding ' + data + ', no bank link.'),

@@ -232,10 +232,14 @@ test('the planner page', { skip: skipAll || false, timeout: 600000 }, async (t) 
     await p.getByRole('button', { name: 'Got it' }).click();
     assert.equal(await p.locator('.modal').count(), 0);
     await p.context().setOffline(true);
-    await p.evaluate(() => MVShell.privacyDialog());
-    assert.ok((await p.locator('.modal').textContent()).includes('You are offline right now, and everything is still working.'));
-    assert.equal(await p.locator('.privacy-label').textContent(), 'Offline: still working');
-    await p.context().setOffline(false);
+    try {
+      await p.evaluate(() => MVShell.privacyDialog());
+      assert.ok((await p.locator('.modal').textContent()).includes('You are offline right now, and everything is still working.'));
+      assert.equal(await p.locator('.privacy-label').textContent(), 'Offline: still working');
+    } finally {
+      // Later cases in this browser need the network to reach the test server.
+      await p.context().setOffline(false);
+    }
     await p.close();
   });
 
