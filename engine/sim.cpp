@@ -210,6 +210,8 @@ struct Pass {
   fed::Return fr;
   states::Facts sf;
   states::Return sr;
+  states::Shorthands sh;  // the state shorthands, prepared on the year's first pass
+  bool prepared = false;
   double credit = 0, T = 0;
 };
 
@@ -373,7 +375,13 @@ void solve_pass(const model::Household& h, const St& s, const Ctx& c, const Plan
     const states::FlatRate o{h.state_override.rate, h.state_override.exempt_ss, h.state_override.exempt_ret};
     p.sr = states::flat_override(o, sf);
   } else {
-    p.sr = states::state_return(c.st, sf);
+    // The year's fixed shorthands are worked out once; every pass writes the
+    // same per-person figures but `ira` and `conversion`.
+    if (!p.prepared) {
+      states::prepare(sf, p.sh);
+      p.prepared = true;
+    }
+    p.sr = states::state_return(c.st, sf, p.sh);
   }
 
   p.credit = c.bench_sum > 0 ? premium_credit(c.bench, p.fr.aca_magi, c.law->fpl[c.alive[0] && c.alive[1] ? 1 : 0]) : 0;

@@ -110,33 +110,7 @@ constexpr Bracket kWI_single[] = {{14'680.0, 0.035}, {50'480.0, 0.044}, {323'290
 constexpr Bracket kWI_joint[] = {{19'580.0, 0.035}, {67'300.0, 0.044}, {431'060.0, 0.053}, {kInf, 0.0765}};
 
 // The shorthands a state's rule is written in, for one year.
-struct Sh {
-  double agi = 0;  // federal AGI
-  double ti = 0;   // federal taxable income
-  double ft = 0;   // federal income tax, never negative
-  double fs = 0;   // federal standard deduction with the additions for age
-  double ss = 0;   // taxable Social Security
-  double ssg = 0;  // gross Social Security
-  double cap_gain = 0;  // federal line 7 (negative for a loss)
-  std::array<bool, 2> alive{};
-  std::array<int, 2> age{};
-  Pair I{};   // taxable IRA distributions, conversions included
-  Pair C{};   // taxable conversions
-  Pair P{};   // taxable pensions
-  Pair R{};   // I + P
-  Pair Rn{};  // retirement income without conversions: max(I - C, 0) + P
-  Pair fp{};  // federal civil-service and military pensions
-  Pair op{};  // pensions of this state's own government
-  Pair bp{};  // Bailey-protected pensions
-  int n = 0;    // people alive
-  int n65 = 0;  // people alive and 65 or older
-  double inv = 0;   // max(cap_gain, 0) + interest + dividends
-  double invp = 0;  // each living person's share of inv
-  double ltg = 0;   // long-term gains within the year's net gain
-  double stg = 0;   // short-term gains within the year's net gain
-  double idx = 1;
-  bool joint = false;
-};
+using Sh = Shorthands;
 
 // A non-finite figure counts as 0; a per-person amount below 0 as 0.
 // (Written as comparisons, which cost less than isfinite; -0 stays -0 as
@@ -145,8 +119,8 @@ constexpr double kMaxFinite = std::numeric_limits<double>::max();
 inline double num(double x) { return x >= -kMaxFinite && x <= kMaxFinite ? x : 0.0; }
 inline double pos(double x) { return x >= 0 && x <= kMaxFinite ? x : 0.0; }
 
-Sh shorthands(const Facts& f) {
-  Sh s;
+// The shorthands that change between the passes of a year.
+void pass_shorthands(const Facts& f, Sh& s) {
   s.agi = num(f.agi);
   s.ti = num(f.ti);
   s.ft = pos(f.fed_tax);
@@ -154,23 +128,11 @@ Sh shorthands(const Facts& f) {
   s.ss = pos(f.ss_taxable);
   s.ssg = pos(f.ss_gross);
   s.cap_gain = num(f.cap_gain);
-  s.idx = std::isfinite(f.idx) && f.idx > 0 ? f.idx : 1.0;
-  s.joint = f.joint;
   for (int p = 0; p < 2; ++p) {
-    s.alive[p] = f.alive[p];
-    s.age[p] = f.age[p];
     s.I[p] = pos(f.ira[p]);
     s.C[p] = pos(f.conversion[p]);
-    s.P[p] = pos(f.pension[p]);
     s.R[p] = s.I[p] + s.P[p];
     s.Rn[p] = std::max(s.I[p] - s.C[p], 0.0) + s.P[p];
-    s.fp[p] = pos(f.fed_pension[p]);
-    s.op[p] = pos(f.own_pension[p]);
-    s.bp[p] = pos(f.bailey_pension[p]);
-    if (s.alive[p]) {
-      ++s.n;
-      if (s.age[p] >= 65) ++s.n65;
-    }
   }
   s.inv = std::max(s.cap_gain, 0.0) + pos(f.interest) + pos(f.dividends);
   // Investment income is shared equally by the people alive, so a survivor
@@ -178,6 +140,12 @@ Sh shorthands(const Facts& f) {
   s.invp = s.n == 2 ? s.inv / 2 : s.inv;
   s.ltg = std::min(pos(f.lt_net), std::max(s.cap_gain, 0.0));
   s.stg = std::min(pos(f.st_net), std::max(s.cap_gain, 0.0));
+}
+
+Sh shorthands(const Facts& f) {
+  Sh s;
+  prepare(f, s);
+  pass_shorthands(f, s);
   return s;
 }
 
@@ -748,12 +716,30 @@ void fill_from_fed(Facts& f, const fed::Return& r) {
   f.ss_taxable = r.l6b;
 }
 
-Return state_return(int state, const Facts& f) {
-  if (state < 0 || state >= kCount) return {};
-  if (state == kWashington) return washington(shorthands(f));
+void prepare(const Facts& f, Shorthands& s) {
+  s.idx = std::isfinite(f.idx) && f.idx > 0 ? f.idx : 1.0;
+  s.joint = f.joint;
+  s.n = s.n65 = 0;
+  for (int p = 0; p < 2; ++p) {
+    s.alive[p] = f.alive[p];
+    s.age[p] = f.age[p];
+    s.P[p] = pos(f.pension[p]);
+    s.fp[p] = pos(f.fed_pension[p]);
+    s.op[p] = pos(f.own_pension[p]);
+    s.bp[p] = pos(f.bailey_pension[p]);
+    if (s.alive[p]) {
+      ++s.n;
+      if (s.age[p] >= 65) ++s.n65;
+    }
+  }
+}
+
+namespace {
+
+Return state_return_from(int state, const Sh& s) {
+  if (state == kWashington) return washington(s);
   const Row& row = kRows[state];
   if (row.rule == nullptr) return {};
-  const Sh s = shorthands(f);
 
   const Parts q = row.rule(s);
   Return out;
@@ -809,6 +795,19 @@ Return state_return(int state, const Facts& f) {
   out.tax = law::round_dollars(std::max(tax - q.K, 0.0));
   out.rate = q.L + rate;
   return out;
+}
+
+}  // namespace
+
+Return state_return(int state, const Facts& f) {
+  if (state < 0 || state >= kCount) return {};
+  return state_return_from(state, shorthands(f));
+}
+
+Return state_return(int state, const Facts& f, Shorthands& s) {
+  if (state < 0 || state >= kCount) return {};
+  pass_shorthands(f, s);
+  return state_return_from(state, s);
 }
 
 Return flat_override(const FlatRate& o, const Facts& f) {

@@ -208,6 +208,42 @@ struct Return {
   bool operator==(const Return&) const = default;
 };
 
+// The figures a state's rule is written in, worked out from the facts. The
+// passes of a year's spending solve change only the federal figures and the
+// `ira` and `conversion` pairs of the facts, so `prepare` works out the rest
+// once a year and `state_return` below updates the changing part.
+struct Shorthands {
+  double agi = 0;  // federal AGI
+  double ti = 0;   // federal taxable income
+  double ft = 0;   // federal income tax, never negative
+  double fs = 0;   // federal standard deduction with the additions for age
+  double ss = 0;   // taxable Social Security
+  double ssg = 0;  // gross Social Security
+  double cap_gain = 0;  // federal line 7 (negative for a loss)
+  std::array<bool, 2> alive{};
+  std::array<int, 2> age{};
+  Pair I{};   // taxable IRA distributions, conversions included
+  Pair C{};   // taxable conversions
+  Pair P{};   // taxable pensions
+  Pair R{};   // I + P
+  Pair Rn{};  // retirement income without conversions: max(I - C, 0) + P
+  Pair fp{};  // federal civil-service and military pensions
+  Pair op{};  // pensions of this state's own government
+  Pair bp{};  // Bailey-protected pensions
+  int n = 0;    // people alive
+  int n65 = 0;  // people alive and 65 or older
+  double inv = 0;   // max(cap_gain, 0) + interest + dividends
+  double invp = 0;  // each living person's share of inv
+  double ltg = 0;   // long-term gains within the year's net gain
+  double stg = 0;   // short-term gains within the year's net gain
+  double idx = 1;
+  bool joint = false;
+};
+
+// Works out the shorthands that stay the same between the passes of a year:
+// people alive, ages, pensions, the index and the filing status.
+void prepare(const Facts& f, Shorthands& s);
+
 // The household's own flat rate (its `state_override` without the switch).
 struct FlatRate {
   double rate = 0;          // on state taxable income
@@ -218,6 +254,11 @@ struct FlatRate {
 // The state return of state index `state` (0 to 50; an index outside the
 // table counts as a state without income tax).
 Return state_return(int state, const Facts& f);
+
+// The same return, with the shorthands `prepare` worked out for facts that
+// differ from `f` at most in the federal figures, `ira` and `conversion`;
+// the rest of `s` is brought up to date with `f`.
+Return state_return(int state, const Facts& f, Shorthands& s);
 
 // The household's flat rate instead of the modeled rules: AGI less the
 // exempted Social Security and retirement income, taxed at `rate`; no local tax.
