@@ -115,11 +115,11 @@
     }
     for (const name of Object.keys(LISTS)) {
       if (!(name in h)) continue;
-      const spec = LISTS[name];
+      const kinds = LISTS[name];
       const list = Array.isArray(h[name]) ? h[name].filter(isObj) : [];
       for (const e of list) {
-        for (const k of spec.nums) if (k in e) e[k] = tidyNum(e[k], 0);
-        for (const k of spec.whole) if (k in e) e[k] = whole(e[k]);
+        for (const k of kinds.nums) if (k in e) e[k] = tidyNum(e[k], 0);
+        for (const k of kinds.whole) if (k in e) e[k] = whole(e[k]);
       }
       h[name] = list;
     }
