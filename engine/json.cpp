@@ -339,16 +339,7 @@ std::string Reader::describe_and_consume() {
   }
 }
 
-void Reader::begin_object(std::string_view what) {
-  if (peek() != '{') {
-    std::string d = describe_and_consume();
-    fail("invalid type: " + d + ", expected " + std::string(what));
-  }
-  if (depth_ >= kMaxDepth) fail("recursion limit exceeded");
-  get();
-  ++depth_;
-  first_stack_.push_back(true);
-}
+void Reader::begin_object(std::string_view what) { begin_nested('{', what); }
 
 bool Reader::next_key(std::string& key) {
   char c = peek();
@@ -391,8 +382,12 @@ bool Reader::next_key(std::string& key) {
   return true;
 }
 
-void Reader::begin_array(std::string_view what) {
-  if (peek() != '[') {
+void Reader::begin_array(std::string_view what) { begin_nested('[', what); }
+
+// Enters an object or array opened by `open`; anything else is a type fault
+// naming what the caller expected.
+void Reader::begin_nested(char open, std::string_view what) {
+  if (peek() != open) {
     std::string d = describe_and_consume();
     fail("invalid type: " + d + ", expected " + std::string(what));
   }

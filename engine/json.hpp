@@ -85,6 +85,7 @@ class Reader {
   void begin_object(std::string_view what);
   bool next_key(std::string& key);  // false at '}'
   void begin_array(std::string_view what);
+  void begin_nested(char open, std::string_view what);
   bool next_item();  // false at ']'
   void end_nested();
 
