@@ -78,7 +78,7 @@
     if (!app || !app.core || !samples) return Promise.resolve(null);
     var sample = samples.personas()[0];
     if (!sample) return Promise.reject('the page has no sample household');
-    var started = Date.now(), quick = 0;
+    var started = Date.now(), quick = 0, lastRep = null, arrivals = [];
     location.hash = '#/sample/' + sample.id;
     // How long planning the sample took, from opening it to the full answer
     // (the first answer's time too), watched every 20 ms.
@@ -87,11 +87,12 @@
         var S = app.core.S;
         if (S.error) return reject('planning the sample failed: ' + S.error);
         if (S.rep && !quick) quick = Date.now() - started;
+        if (S.rep && S.rep !== lastRep) { lastRep = S.rep; arrivals.push(Date.now() - started); }
         if (S.rep && S.full) {
           var name = (S.h.people && S.h.people[0] && S.h.people[0].name) || sample.id;
           return resolve('planned the sample "' + sample.id + '" in ' + (Date.now() - started) + ' ms (' +
                          Object.keys(S.rep).length + ' report keys, route ' + location.hash + '): planning ' + name +
-                         ' took ' + ((Date.now() - started) / 1000).toFixed(2) + ' s, the first answer after ' + quick + ' ms');
+                         ' took ' + ((Date.now() - started) / 1000).toFixed(2) + ' s, the first answer after ' + quick + ' ms (answers at ' + arrivals.join(', ') + ' ms)');
         }
         if (Date.now() - started > cfg.timeout_ms) return reject('the sample was not planned in time');
         setTimeout(poll, 20);
