@@ -4,7 +4,9 @@
 
 #include <algorithm>
 #include <cmath>
+#include <limits>
 #include <new>
+#include <tuple>
 #include <type_traits>
 
 namespace sim {
@@ -1599,27 +1601,41 @@ std::pair<double, double> Sim::guard_check(int code, int t, const Probe& p) cons
 }
 
 double Sim::guarded_draw(int t, const St& s, const Plan& plan, const Deaths& d, double draw, int code) {
-  return guarded_search(t, s, plan, d, draw, code, false, nullptr);
+  return guarded_search(t, s, plan, d, draw, code, false, nullptr, std::numeric_limits<double>::quiet_NaN());
 }
 
 // The bisection of guarded_draw. Every year it simulates is counted in
 // `steps`; a year whose outcome is already known is counted without being
 // simulated again, so the count (the optimizer's budget) is the same either
 // way. `known_over`: the caller has just simulated the year at `draw` and
-// found it over the limit. `kept`: receives the year-end state and probe of
-// the returned draw, for a caller that would simulate that year next.
+// found it over the limit, with the guarded income `draw_metric`. `kept`:
+// receives the year-end state and probe of the returned draw, for a caller
+// that would simulate that year next.
+//
+// The guarded income rises with the draw, but only up to the returns' whole-
+// dollar rounding: near the limit a dollar more drawn can read a dollar less.
+// So a few trial years first look for a draw whose income is clearly under
+// the limit (by kGuardMargin) and one clearly over it, placed where the line
+// through the known points meets those levels. The halving then runs as
+// before, except that a midpoint at or below a clear-under draw, or at or
+// above a clear-over one, is decided without simulating it; it is still
+// counted. The answer and the count are those of the plain halving; about
+// eleven years are simulated instead of the eighteen a $100,000 draw takes.
+// The trial years are not counted: the plain halving never ran them.
 double Sim::guarded_search(int t, const St& s, const Plan& plan, const Deaths& d, double draw, int code,
-                           bool known_over, Kept* kept) {
+                           bool known_over, Kept* kept, double draw_metric) {
+  constexpr double kGuardMargin = 3;  // dollars of the guarded income
   const double a = at(plan.inh, t), u = at(plan.unwind, t);
   // Two year-end states: the one of the current low end and a scratch one.
   St buf[2];
   Probe probe[2];
   int cur = 0;
+  double metric = 0, limit = 0;
   auto over = [&](double x) {
     St& c = buf[cur];
     c = s;
     probe[cur] = year(t, c, x, a, u, plan, d);
-    const auto [metric, limit] = guard_check(code, t, probe[cur]);
+    std::tie(metric, limit) = guard_check(code, t, probe[cur]);
     return metric > limit;
   };
   auto keep = [&] {
@@ -1634,22 +1650,77 @@ double Sim::guarded_search(int t, const St& s, const Plan& plan, const Deaths& d
     keep();
     return draw;
   }
+  const double m_draw = known_over ? draw_metric : metric;
   if (over(0)) {
     keep();
     return 0;
   }
   int lo_at = cur;
   cur = 1 - cur;
+
+  // The draws whose outcome the halving may take as known: at most `under`
+  // stays under the limit, at least `above` goes over it. Each is a simulated
+  // draw whose income is clear of the limit by the margin (0 and `draw`
+  // themselves only when they are).
+  double under = metric <= limit - kGuardMargin ? 0 : -1;
+  double above = m_draw > limit + kGuardMargin ? draw : std::numeric_limits<double>::infinity();
+  {
+    // The trial years, in a scratch state, at the points of the line through
+    // the nearest simulated draws below and above the limit.
+    const uint64_t counted = steps;
+    double x0 = 0, m0 = metric, x1 = draw, m1 = m_draw;
+    St w;
+    for (int n = 0; n < 4 && (under < 0 || !std::isfinite(above) || above - under > 4 * kGuardMargin); ++n) {
+      const double rise = std::isfinite(m1) && m1 > m0 && x1 > x0 ? (m1 - m0) / (x1 - x0) : 1.0;
+      // Alternately aim clearly under and clearly over the limit.
+      const double target = n % 2 == 0 ? limit - kGuardMargin - 1 : limit + kGuardMargin + 1;
+      double x = x0 + (target - m0) / rise;
+      // A line that misses the interval: its middle instead.
+      if (!(x > x0 && x < x1)) x = 0.5 * (x0 + x1);
+      w = s;
+      const auto [m, l] = guard_check(code, t, year(t, w, x, a, u, plan, d));
+      if (m > l) {
+        x1 = x;
+        m1 = m;
+        if (m > l + kGuardMargin) above = std::min(above, x);
+      } else {
+        x0 = x;
+        m0 = m;
+        if (m <= l - kGuardMargin) under = std::max(under, x);
+      }
+    }
+    steps = counted;
+  }
+
   double lo = 0, hi = draw;
+  bool lo_kept = true;  // buf[lo_at] holds the year at `lo`
   for (int n = 0; n < 30 && hi - lo >= 1; ++n) {
     const double mid = 0.5 * (lo + hi);
-    if (over(mid)) {
+    if (mid <= under) {
+      ++steps;
+      lo = mid;
+      lo_kept = false;
+    } else if (mid >= above) {
+      ++steps;
       hi = mid;
+    } else if (over(mid)) {
+      hi = mid;
+      if (metric > limit + kGuardMargin) above = mid;
     } else {
+      if (metric <= limit - kGuardMargin) under = mid;
       lo = mid;
       lo_at = cur;
       cur = 1 - cur;
+      lo_kept = true;
     }
+  }
+  if (kept && !lo_kept) {
+    // The year at the answer, decided without being simulated: simulated now
+    // for the caller, and not counted (the plain halving had it at hand).
+    const uint64_t counted = steps;
+    over(lo);
+    steps = counted;
+    lo_at = cur;
   }
   cur = lo_at;
   keep();
@@ -1729,13 +1800,13 @@ Probe Sim::step(int t, St& s, const Plan& plan, const Deaths& d, YearOut* out) {
   const auto [metric, limit] = guard_check(g, t, p);
   if (metric > limit) {
     if (out) {
-      dr = guarded_search(t, s, plan, d, dr, g, true, nullptr);
+      dr = guarded_search(t, s, plan, d, dr, g, true, nullptr, metric);
       return year(t, s, dr, a, u, plan, d, out);
     }
     // The year at the guarded draw was just simulated by the search: it is
     // counted again and its end state taken, as if simulated once more.
     Kept k;
-    guarded_search(t, s, plan, d, dr, g, true, &k);
+    guarded_search(t, s, plan, d, dr, g, true, &k, metric);
     ++steps;
     s = k.s;
     return k.p;
