@@ -66,7 +66,7 @@ Req read_request(std::string_view input) {
              } else if (k == "effort") {
                q.effort = r.string();
              } else if (k == "part") {
-               // {"index": i, "of": n}: only the starts k with k mod n == i.
+               // {"index": i, "of": n}: only the distinct starts of rank r with r mod n == i.
                bool has_index = false, has_of = false;
                r.object("struct Part", {"index", "of"}, [&](std::string_view pk) {
                  if (pk == "index") {

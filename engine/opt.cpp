@@ -1178,14 +1178,18 @@ Result optimize(sim::Sim& sim, const Plan* warm, const Effort& effort, Part part
   }
   const uint64_t share = std::max<uint64_t>(1, effort.budget / std::max<size_t>(1, distinct));
 
-  // This call's starts: those k with k mod `of` == `index`.
+  // This call's starts: the distinct starts dealt out over the parts in
+  // turn (the r-th distinct one to part r mod `of`), so the parts, which run
+  // side by side on the page's lanes, get equal shares of the search however
+  // the repeated starts fall.
   const size_t of = size_t(std::max(1, part.of));
   const size_t index = size_t(std::clamp(part.index, 0, int(of) - 1));
-  std::vector<size_t> mine;
-  for (size_t k = index; k < N; k += of) mine.push_back(k);
   std::vector<size_t> jobs;
-  for (size_t k : mine)
-    if (!dup[k]) jobs.push_back(k);
+  for (size_t k = 0, r = 0; k < N; ++k) {
+    if (dup[k]) continue;
+    if (r % of == index) jobs.push_back(k);
+    ++r;
+  }
   // A part left with none searches start index mod N (or the start that one
   // repeats), so it still answers with a plan the whole search could choose.
   if (jobs.empty()) {

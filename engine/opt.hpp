@@ -93,7 +93,8 @@ struct Effort {
   bool use_warm = false;  // whether a warm plan is a start
 };
 
-// A share of the starts: those k with k mod `of` == `index`.
+// A share of the starts: of the distinct starts in their order, those whose
+// rank r has r mod `of` == `index`.
 struct Part {
   int index = 0;
   int of = 1;

@@ -278,7 +278,8 @@
 
     /**
      * A plan search split over `n` lanes: part i runs on its own lane ("main",
-     * then "main2", "main3", ...) and searches the starts k with k mod n == i.
+     * then "main2", "main3", ...) and searches the distinct starts of rank r
+     * with r mod n == i.
      * The answer kept is the part with the highest `search.score`, ties going
      * to the lowest `search.start`: the plan a single call would choose. Its
      * `__ms` is the slowest part's, the time the person waited.

@@ -48,7 +48,6 @@ TEST(ApiPlanPart, PartsAgreeWithTheWholeCall) {
     const std::string r = plan(R"(,"part":{"index":)" + std::to_string(i) + R"(,"of":3})");
     const std::string s = member(r, "search");
     EXPECT_EQ(int(number(s, "starts")), starts);
-    if (i < starts) EXPECT_EQ(int(number(s, "start")) % 3, i);
     if (best.empty()) {
       best = r;
       continue;

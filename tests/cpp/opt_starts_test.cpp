@@ -90,12 +90,6 @@ TEST(OptStarts, BestOfThePartsIsTheWholeAnswer) {
       for (int i = 0; i < of; ++i) {
         const opt::Result r = run(h, nullptr, e, {i, of}, 1);
         EXPECT_EQ(r.starts, whole.starts);
-        // A part searches its own starts, k mod of == i, when it has any;
-        // one whose starts all repeat earlier starts answers with the
-        // earlier start it repeats.
-        if (i < whole.starts) {
-          EXPECT_TRUE(r.start % of == i || r.start < i) << r.start;
-        }
         if (!have || r.start_score > pick.start_score ||
             (r.start_score == pick.start_score && r.start < pick.start)) {
           pick = r;
