@@ -1190,17 +1190,18 @@ Result optimize(sim::Sim& sim, const Plan* warm, const Effort& effort, Part part
     if (r % of == index) jobs.push_back(k);
     ++r;
   }
-  // A part left with none searches start index mod N (or the start that one
-  // repeats), so it still answers with a plan the whole search could choose.
+  // A part left with none (more parts than distinct starts) searches
+  // nothing: it answers the best standard plan as it stands, with start -1,
+  // which the merge of the parts keeps only when no part searched. The page
+  // may so split every search over more lanes than it has processors, and
+  // the processors share the parts evenly however many starts repeat.
   if (jobs.empty()) {
-    size_t k = index % N;
-    while (dup[k])
-      for (size_t j = 0; j < k; ++j)
-        if (starts[j] == starts[k]) {
-          k = j;
-          break;
-        }
-    jobs.push_back(k);
+    res.plan = cands[0].plan;
+    res.score = cands[0].score;
+    res.start = -1;
+    res.start_score = cands[0].score;
+    res.starts = int(N);
+    return res;
   }
 
   struct Slot {

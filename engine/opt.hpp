@@ -76,7 +76,8 @@ struct Result {
   sim::Plan plan;            // the chosen plan, amounts rounded where that costs nothing
   double score = 0;          // its weighted score
   std::vector<Named> named;  // the four standard plans, in the order above
-  // How the plan was chosen: the winning start, the exact score it was chosen
+  // How the plan was chosen: the winning start (-1: a part left without
+  // starts of its own, which searched nothing), the exact score it was chosen
   // by (before the final rounding) and the number of starts.
   int start = 0;
   double start_score = 0;

@@ -38,11 +38,14 @@
   }
 
   // The better of two part answers: the higher search score, then the lower
-  // start. An answer without a search record loses to one with it.
+  // start. An answer without a search record loses to one with it, and a
+  // part that had no starts of its own (start -1) to one that searched.
   function betterPart(a, b) {
     const sa = a && a.search, sb = b && b.search;
     if (!sb) return !!sa;
     if (!sa) return false;
+    const searchedA = sa.start >= 0, searchedB = sb.start >= 0;
+    if (searchedA !== searchedB) return searchedA;
     if (sa.score !== sb.score) return sa.score > sb.score;
     return sa.start < sb.start;
   }
@@ -58,12 +61,15 @@
     return best;
   }
 
-  // How many lanes a plan search is split over: one per processor the
-  // browser reports, two when it reports none, at most MAX_PARTS.
+  // How many lanes a plan search is split over: MAX_PARTS wherever there is
+  // more than one processor (or the browser does not say), one on a single
+  // processor. A search has up to six distinct starts, dealt out over the
+  // parts in turn, and a part left without one answers at once; with more
+  // parts than processors the processors share the parts, so no processor
+  // waits on another's second start while the other has none left.
   function partsFor(cores) {
     const c = Math.floor(Number(cores));
-    if (!(c >= 1)) return 2;
-    return Math.min(MAX_PARTS, c);
+    return c === 1 ? 1 : MAX_PARTS;
   }
 
   // Page workers behind the small LaneWorker face. Errors a worker cannot

@@ -48,6 +48,9 @@ TEST(ApiPlanPart, PartsAgreeWithTheWholeCall) {
     const std::string r = plan(R"(,"part":{"index":)" + std::to_string(i) + R"(,"of":3})");
     const std::string s = member(r, "search");
     EXPECT_EQ(int(number(s, "starts")), starts);
+    // A part left without starts of its own searched nothing (start -1):
+    // never kept over one that searched.
+    if (number(s, "start") < 0) continue;
     if (best.empty()) {
       best = r;
       continue;

@@ -82,14 +82,21 @@ TEST(OptStarts, BestOfThePartsIsTheWholeAnswer) {
     const opt::Result whole = run(h, nullptr, e, {}, 2);
     ASSERT_GE(whole.starts, 2);
     // More parts than starts included: a part without starts of its own
-    // answers with one the whole search also has.
+    // searches nothing and answers start -1, never kept over one that
+    // searched.
     for (int of : {2, 3, whole.starts + 2}) {
       SCOPED_TRACE(of);
       opt::Result pick;
       bool have = false;
+      int idle = 0;
       for (int i = 0; i < of; ++i) {
         const opt::Result r = run(h, nullptr, e, {i, of}, 1);
         EXPECT_EQ(r.starts, whole.starts);
+        if (r.start < 0) {
+          ++idle;
+          EXPECT_FALSE(r.plan.inh.empty());
+          continue;
+        }
         if (!have || r.start_score > pick.start_score ||
             (r.start_score == pick.start_score && r.start < pick.start)) {
           pick = r;
@@ -99,6 +106,7 @@ TEST(OptStarts, BestOfThePartsIsTheWholeAnswer) {
       EXPECT_EQ(pick.plan, whole.plan);
       EXPECT_EQ(pick.start, whole.start);
       EXPECT_EQ(pick.start_score, whole.start_score);
+      if (of > whole.starts) EXPECT_GE(idle, of - whole.starts);
     }
   }
 }

@@ -310,8 +310,8 @@ test('a new cycle stops the running search; the first answer and the warm-starte
     lanes.calls[n + 2].d.resolve({});
     await p;
   }
-  assert.deepEqual(used, ['stop', ['first', { lane: 'first' }], ['quick', { parts: 2 }], ['full', { parts: 2 }],
-    'stop', ['first', { lane: 'first' }], ['quick', { lane: 'quick' }], ['full', { parts: 2 }]]);
+  assert.deepEqual(used, ['stop', ['first', { lane: 'first' }], ['quick', { parts: 4 }], ['full', { parts: 4 }],
+    'stop', ['first', { lane: 'first' }], ['quick', { lane: 'quick' }], ['full', { parts: 4 }]]);
   assert.equal(core.S.rep.tag, 'f');
 });
 

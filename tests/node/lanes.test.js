@@ -171,12 +171,17 @@ test('a search split over lanes keeps the best part: the highest score, ties to 
     [[[12, 2], [12, 0], [12, 1]], 1],
     [[[-5, 1], [-7, 0]], 0],
     [[[3, 0]], 0],
+    // A part without starts of its own (start -1) answers the standard plan
+    // unsearched: kept only when no part searched.
+    [[[10, 0], [12, 1], [15, -1], [15, -1]], 1],
+    [[[15, -1], [9, 2], [9, 1]], 2],
+    [[[15, -1], [14, -1]], 0],
   ];
   for (const [parts, want] of cases) {
     const { lanes, of } = fakeEnv();
     const n = parts.length;
     const p = outcome(lanes.plan({ h: 1 }, { w: 1 }, 'full', { parts: n }));
-    const names = n === 1 ? ['main'] : ['main', 'main2', 'main3'].slice(0, n);
+    const names = n === 1 ? ['main'] : ['main', 'main2', 'main3', 'main4'].slice(0, n);
     names.forEach((name, i) => {
       const [w] = of(name);
       const sent = JSON.parse(w.jobs[0].input);
@@ -249,7 +254,7 @@ test('an engine that does not split its search is asked once from then on', asyn
 });
 
 test('how many lanes a search is split over', () => {
-  for (const [cores, want] of [[undefined, 2], [0, 2], [1, 1], [2, 2], [8, 4], ['x', 2]]) {
+  for (const [cores, want] of [[undefined, 4], [0, 4], [1, 1], [2, 4], [8, 4], ['x', 4]]) {
     assert.equal(L.partsFor(cores), want, String(cores));
   }
 });
