@@ -99,7 +99,6 @@ class Reader {
   int line_ = 1;
   int col_ = 0;  // characters consumed on the current line
   int depth_ = 0;
-  bool first_ = true;  // inside the current container, before its first member
   std::vector<bool> first_stack_;
 };
 

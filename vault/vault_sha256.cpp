@@ -69,6 +69,9 @@ void Sha256::block(const uint8_t* p) {
 void Sha256::update(ByteView data) {
   const uint8_t* p = data.data();
   size_t n = data.size();
+  // An empty view may carry a null pointer, which memcpy must not be given
+  // even for zero bytes.
+  if (n == 0) return;
   total_ += n;
   if (fill_) {
     size_t take = std::min(n, sizeof buf_ - fill_);

@@ -69,6 +69,7 @@ TEST(Sha256, PiecewiseUpdatesMatchOneShot) {
   auto whole = vault::sha256(data);
   for (size_t step : {1, 3, 63, 64, 65, 200}) {
     vault::Sha256 h;
+    h.update(ByteView());  // an empty view, null pointer and all, adds nothing
     for (size_t i = 0; i < data.size(); i += step) h.update(ByteView(data).subspan(i, std::min(step, data.size() - i)));
     EXPECT_EQ(h.final(), whole) << step;
   }
