@@ -87,7 +87,12 @@
         var S = app.core.S;
         if (S.error) return reject('planning the sample failed: ' + S.error);
         if (S.rep && !quick) quick = Date.now() - started;
-        if (S.rep && S.rep !== lastRep) { lastRep = S.rep; arrivals.push(Date.now() - started); }
+        if (S.rep && S.rep !== lastRep) {
+          lastRep = S.rep;
+          // The arrival, and in brackets the engine's own time for the
+          // answer in its worker (the slowest part's, for a split search).
+          arrivals.push((Date.now() - started) + (typeof S.rep.__ms === 'number' ? ' [' + Math.round(S.rep.__ms) + ']' : ''));
+        }
         if (S.rep && S.full) {
           var name = (S.h.people && S.h.people[0] && S.h.people[0].name) || sample.id;
           return resolve('planned the sample "' + sample.id + '" in ' + (Date.now() - started) + ' ms (' +
