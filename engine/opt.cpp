@@ -160,21 +160,24 @@ void clean_list(std::vector<double>& v) {
 // Effort
 
 Effort plan_effort(std::string_view effort) {
-  if (effort == "quick") return {600'000, 2, 0, true};
+  // The budgets count every simulated year, a guarded year's search
+  // included (four or five years each). Full's 1.5 million leave the
+  // benchmark households as close to their best known plans, summed, as the
+  // halving guard's 2.6 million counted years did, in three quarters of the
+  // time; quick keeps that ratio to full.
+  if (effort == "quick") return {350'000, 2, 0, true};
   // "first": no search. The warm plan (without one, the best fixed start)
   // scored once for this household, beside the standard plans: a provisional
   // answer a moment after a change, while "quick" and "full" run.
   if (effort == "first") return {1, 1, 0, true};
-  // Full's budget keeps each engine lane's share of the search (two lanes)
-  // within what one lane spent on the samples before the polish was added.
-  if (effort == "deep") return {2'600'000, 30, 5'000'000, false};
-  return {2'600'000, 30, 0, false};
+  if (effort == "deep") return {1'500'000, 30, 3'500'000, false};
+  return {1'500'000, 30, 0, false};
 }
 
 Effort compare_effort(std::string_view effort) {
-  if (effort == "full") return {3'000'000, 30};
-  if (effort == "deep") return {8'000'000, 12};
-  return {900'000, 3};
+  if (effort == "full") return {1'800'000, 30};
+  if (effort == "deep") return {4'800'000, 12};
+  return {540'000, 3};
 }
 
 // ---------------------------------------------------------------------------

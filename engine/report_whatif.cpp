@@ -16,7 +16,7 @@ using sim::Plan;
 using sim::YearOut;
 
 // The two refinements of a what-if share this many simulated years equally.
-constexpr uint64_t kWhatIfBudget = 8'000'000;
+constexpr uint64_t kWhatIfBudget = 5'000'000;
 
 double taxes_today(const std::vector<YearOut>& ys, size_t t) {
   if (t >= ys.size()) return 0;

@@ -1601,32 +1601,33 @@ std::pair<double, double> Sim::guard_check(int code, int t, const Probe& p) cons
 }
 
 double Sim::guarded_draw(int t, const St& s, const Plan& plan, const Deaths& d, double draw, int code) {
-  return guarded_search(t, s, plan, d, draw, code, false, nullptr, std::numeric_limits<double>::quiet_NaN());
+  return guarded_search(t, s, plan, d, draw, code, nullptr, nullptr);
 }
 
-// The bisection of guarded_draw. Every year it simulates is counted in
-// `steps`; a year whose outcome is already known is counted without being
-// simulated again, so the count (the optimizer's budget) is the same either
-// way. `known_over`: the caller has just simulated the year at `draw` and
-// found it over the limit, with the guarded income `draw_metric`. `kept`:
-// receives the year-end state and probe of the returned draw, for a caller
-// that would simulate that year next.
+// The search of guarded_draw: the highest draw, in whole dollars up to the
+// planned `draw`, whose guarded income stays at or under the limit, the draw
+// a dollar higher going over it. The planned draw itself when it stays under;
+// 0 when every draw goes over.
 //
-// The guarded income rises with the draw, but only up to the returns' whole-
-// dollar rounding: near the limit a dollar more drawn can read a dollar less.
-// So a few trial years first look for a draw whose income is clearly under
-// the limit (by kGuardMargin) and one clearly over it, placed where the line
-// through the known points meets those levels. The halving then runs as
-// before, except that a midpoint at or below a clear-under draw, or at or
-// above a clear-over one, is decided without simulating it; it is still
-// counted. The answer and the count are those of the plain halving; about
-// eleven years are simulated instead of the eighteen a $100,000 draw takes.
-// The trial years are not counted: the plain halving never ran them.
+// The guarded income rises with the draw, at a slope that is piecewise
+// constant (a dollar of a draw that replaces a sale of lots with gains adds
+// less than a dollar), and only up to the returns' whole-dollar rounding: near
+// the limit a dollar more drawn can read a dollar less. The search keeps a
+// draw known under (`lo`) and one known over (`hi`) and tries the draw where
+// the line through the nearest simulated draws meets the limit, at the last
+// whole dollar under it: on a straight stretch of income that
+// draw is under and the next dollar over, two years. A bracket that has not
+// narrowed by half in two tries is halved. Every year simulated counts in
+// `steps`, the optimizer's budget.
+//
+// `over_at_draw`: the probe of the year at `draw`, which the caller has just
+// simulated and found over the limit. `kept`: receives the
+// year-end state and probe of the returned draw, for a caller that would
+// simulate that year next.
 double Sim::guarded_search(int t, const St& s, const Plan& plan, const Deaths& d, double draw, int code,
-                           bool known_over, Kept* kept, double draw_metric) {
-  constexpr double kGuardMargin = 3;  // dollars of the guarded income
+                           const Probe* over_at_draw, Kept* kept) {
   const double a = at(plan.inh, t), u = at(plan.unwind, t);
-  // Two year-end states: the one of the current low end and a scratch one.
+  // Two year-end states: the one of the draw known under and a scratch one.
   St buf[2];
   Probe probe[2];
   int cur = 0;
@@ -1638,92 +1639,87 @@ double Sim::guarded_search(int t, const St& s, const Plan& plan, const Deaths& d
     std::tie(metric, limit) = guard_check(code, t, probe[cur]);
     return metric > limit;
   };
-  auto keep = [&] {
+  auto keep = [&](int at) {
     if (kept) {
-      kept->s = buf[cur];
-      kept->p = probe[cur];
+      kept->s = buf[at];
+      kept->p = probe[at];
     }
   };
-  if (known_over) {
-    ++steps;
+  if (over_at_draw) {
+    std::tie(metric, limit) = guard_check(code, t, *over_at_draw);
   } else if (!over(draw)) {
-    keep();
+    keep(cur);
     return draw;
   }
-  const double m_draw = known_over ? draw_metric : metric;
-  if (over(0)) {
-    keep();
-    return 0;
-  }
-  int lo_at = cur;
-  cur = 1 - cur;
-
-  // The draws whose outcome the halving may take as known: at most `under`
-  // stays under the limit, at least `above` goes over it. Each is a simulated
-  // draw whose income is clear of the limit by the margin (0 and `draw`
-  // themselves only when they are).
-  double under = metric <= limit - kGuardMargin ? 0 : -1;
-  double above = m_draw > limit + kGuardMargin ? draw : std::numeric_limits<double>::infinity();
-  {
-    // The trial years, in a scratch state, at the points of the line through
-    // the nearest simulated draws below and above the limit.
-    const uint64_t counted = steps;
-    double x0 = 0, m0 = metric, x1 = draw, m1 = m_draw;
-    St w;
-    for (int n = 0; n < 4 && (under < 0 || !std::isfinite(above) || above - under > 4 * kGuardMargin); ++n) {
-      const double rise = std::isfinite(m1) && m1 > m0 && x1 > x0 ? (m1 - m0) / (x1 - x0) : 1.0;
-      // Alternately aim clearly under and clearly over the limit.
-      const double target = n % 2 == 0 ? limit - kGuardMargin - 1 : limit + kGuardMargin + 1;
-      double x = x0 + (target - m0) / rise;
-      // A line that misses the interval: its middle instead.
-      if (!(x > x0 && x < x1)) x = 0.5 * (x0 + x1);
-      w = s;
-      const auto [m, l] = guard_check(code, t, year(t, w, x, a, u, plan, d));
-      if (m > l) {
-        x1 = x;
-        m1 = m;
-        if (m > l + kGuardMargin) above = std::min(above, x);
-      } else {
-        x0 = x;
-        m0 = m;
-        if (m <= l - kGuardMargin) under = std::max(under, x);
-      }
-    }
-    steps = counted;
-  }
-
-  double lo = 0, hi = draw;
-  bool lo_kept = true;  // buf[lo_at] holds the year at `lo`
-  for (int n = 0; n < 30 && hi - lo >= 1; ++n) {
-    const double mid = 0.5 * (lo + hi);
-    if (mid <= under) {
-      ++steps;
-      lo = mid;
-      lo_kept = false;
-    } else if (mid >= above) {
-      ++steps;
-      hi = mid;
-    } else if (over(mid)) {
-      hi = mid;
-      if (metric > limit + kGuardMargin) above = mid;
+  // The bracket: `lo` under the limit (or 0, not yet simulated), `hi` over
+  // it; the answer is `lo` once no whole dollar lies strictly between them.
+  double hi = draw, m_hi = metric;
+  double lo = 0, m_lo = 0;
+  int lo_at = -1;  // the buffer holding the year at `lo`, once simulated
+  // The simulated draw under the limit before `lo`, and the one over it above
+  // `hi`: with them the slope on each side of the bracket.
+  double lo2 = -1, m_lo2 = 0;
+  double hi2 = -1, m_hi2 = 0;
+  double width = hi - lo;  // the bracket two tries ago
+  int run = 0;             // tries in a row on the same side: > 0 over, < 0 under
+  for (int n = 0; n < 40 && std::ceil(hi) - lo > 1; ++n) {
+    double x;
+    if (n % 2 == 0 && n > 0 && hi - lo > 0.5 * width) {
+      // Two tries have not halved the bracket: halve it.
+      x = std::floor(0.5 * (lo + hi));
     } else {
-      if (metric <= limit - kGuardMargin) under = mid;
-      lo = mid;
+      // Where the income reaches the limit: along the bracket, or along the
+      // last two draws under it when that line meets the limit inside the
+      // bracket (the income may jump at the line itself, as at the
+      // premium-credit cliff, and then only the side under it points to the
+      // last draw under); before any draw under, along the draws over it,
+      // or a dollar a dollar.
+      double cross;
+      if (lo_at >= 0) {
+        cross = m_hi > m_lo ? lo + (limit - m_lo) * (hi - lo) / (m_hi - m_lo) : 0.5 * (lo + hi);
+        if (lo2 >= 0 && m_lo > m_lo2) {
+          const double left = lo + (limit - m_lo) * (lo - lo2) / (m_lo - m_lo2);
+          if (left > lo && left < hi) cross = left;
+        }
+      } else if (hi2 > hi && m_hi2 > m_hi) {
+        cross = hi - (m_hi - limit) * (hi2 - hi) / (m_hi2 - m_hi);
+      } else {
+        cross = hi - (m_hi - limit);
+      }
+      // The whole dollar at or under the crossing; after two tries on one
+      // side (the income bends there), twice the distance to it, to land on
+      // the other side.
+      if (run <= -2) x = cross - lo < 1 ? lo + 1 : lo + 2 * std::ceil(cross - lo);
+      else if (run >= 2) x = hi - cross < 1 ? std::floor(cross) : hi - 2 * std::ceil(hi - cross);
+      else x = std::floor(cross);
+    }
+    if (n % 2 == 0) width = hi - lo;
+    if (!std::isfinite(x)) x = std::floor(0.5 * (lo + hi));
+    x = std::clamp(x, lo + 1, std::ceil(hi) - 1);
+    if (over(x)) {
+      hi2 = hi;
+      m_hi2 = m_hi;
+      hi = x;
+      m_hi = metric;
+      run = run > 0 ? run + 1 : 1;
+    } else {
+      if (lo_at >= 0) {
+        lo2 = lo;
+        m_lo2 = m_lo;
+      }
+      lo = x;
+      m_lo = metric;
       lo_at = cur;
       cur = 1 - cur;
-      lo_kept = true;
+      run = run < 0 ? run - 1 : -1;
     }
   }
-  if (kept && !lo_kept) {
-    // The year at the answer, decided without being simulated: simulated now
-    // for the caller, and not counted (the plain halving had it at hand).
-    const uint64_t counted = steps;
-    over(lo);
-    steps = counted;
+  if (lo_at < 0 && kept) {
+    // No draw above 0 stays under: the year at 0 for the caller.
+    over(0);
     lo_at = cur;
   }
-  cur = lo_at;
-  keep();
+  if (lo_at >= 0) keep(lo_at);
   return lo;
 }
 
@@ -1800,14 +1796,13 @@ Probe Sim::step(int t, St& s, const Plan& plan, const Deaths& d, YearOut* out) {
   const auto [metric, limit] = guard_check(g, t, p);
   if (metric > limit) {
     if (out) {
-      dr = guarded_search(t, s, plan, d, dr, g, true, nullptr, metric);
+      dr = guarded_search(t, s, plan, d, dr, g, &p, nullptr);
       return year(t, s, dr, a, u, plan, d, out);
     }
-    // The year at the guarded draw was just simulated by the search: it is
-    // counted again and its end state taken, as if simulated once more.
+    // The year at the guarded draw was simulated by the search: its end
+    // state is taken instead of simulating it once more.
     Kept k;
-    guarded_search(t, s, plan, d, dr, g, true, &k, metric);
-    ++steps;
+    guarded_search(t, s, plan, d, dr, g, &p, &k);
     s = k.s;
     return k.p;
   }

@@ -275,7 +275,7 @@ struct Sim {
     Probe p;
   };
   double guarded_search(int t, const St& s, const Plan& plan, const Deaths& d, double draw, int code,
-                        bool known_over, Kept* kept, double draw_metric);
+                        const Probe* over_at_draw, Kept* kept);
   double capped_unwind(int t, const St& s, const Plan& plan, const Deaths& d, double draw,
                        double inh, double unwind);
 };

@@ -220,37 +220,13 @@ TEST(Year, GuardCheckLines) {
   EXPECT_EQ(sim.guard_check(6, 0, p).second, 4 * 15650);
 }
 
-// Guard 5 on a large draw: MAGI ends at least $1 under the fifth line, and
-// within a few dollars of it.
-// The guard's search of the highest draw that keeps a year under a line,
-// done the plain way: halving from the whole draw down to a dollar, every
-// trial year simulated. Returns the draw and the years simulated.
-std::pair<double, uint64_t> plain_halving(sim::Sim& sim, int t, const sim::St& s, const sim::Plan& plan,
-                                          const sim::Deaths& d, double draw, int code) {
-  uint64_t n = 0;
-  auto over = [&](double x) {
-    sim::St c = s;
-    ++n;
-    const sim::Probe p = sim.year(t, c, x, plan.inh[size_t(t)], plan.unwind[size_t(t)], plan, d);
-    const auto [m, l] = sim.guard_check(code, t, p);
-    return m > l;
-  };
-  if (!over(draw)) return {draw, n};
-  if (over(0)) return {0, n};
-  double lo = 0, hi = draw;
-  for (int k = 0; k < 30 && hi - lo >= 1; ++k) {
-    const double mid = 0.5 * (lo + hi);
-    if (over(mid)) hi = mid;
-    else lo = mid;
-  }
-  return {lo, n};
-}
-
-// Compares the guarded draw with the plain halving in every year of a
-// household's run at a fixed yearly draw, for each line the year has and a
-// range of draws; returns the number of searches compared.
-int compare_guarded(const model::Household& h, double level) {
-  int compared = 0;
+// Checks the guarded draw in every year of a household's run at a fixed
+// yearly draw, for each line the year has and a range of draws: the planned
+// draw when its year stays under the line; otherwise a whole dollar whose
+// year stays under (or 0) with the dollar above it over, and a year step with
+// the guard set ends in the state of the year at that draw. Adds the
+// searches checked and the years they simulated.
+void check_guarded(const model::Household& h, double level, int& searches, uint64_t& years_simulated) {
   sim::Sim sim(h);
   const sim::Deaths d = sim.base_deaths();
   sim::Plan plan = sim::equal_parts(sim::Plan{}, sim);
@@ -262,70 +238,91 @@ int compare_guarded(const model::Household& h, double level) {
   sim.run(plan, d, nullptr, &states);
   const int years = int(states.size());
   for (int t = 0; t < years; ++t) {
-    sim::St probe_state = states[size_t(t)];
+    const sim::St& s = states[size_t(t)];
+    auto metric_at = [&](double x, int code) {
+      sim::St c = s;
+      const sim::Probe p = sim.year(t, c, x, plan.inh[size_t(t)], 0, plan, d);
+      return sim.guard_check(code, t, p);
+    };
+    sim::St probe_state = s;
     const sim::Probe p = sim.year(t, probe_state, 0, plan.inh[size_t(t)], 0, plan, d);
     for (int code = 1; code <= 9; ++code) {
       if (!std::isfinite(sim.guard_check(code, t, p).second)) continue;
-      // Draws from $1,000 up by 23% steps: each halving passes the line's
-      // crossing at different midpoints.
+      // Draws from $1,000 up by 23% steps, a few with cents.
       for (double draw = 1000; draw < 700000; draw *= 1.23) {
         SCOPED_TRACE(testing::Message() << "year " << t << " code " << code << " draw " << draw);
-        const sim::St& s = states[size_t(t)];
-        const auto [want, want_years] = plain_halving(sim, t, s, plan, d, draw, code);
-        uint64_t before = sim.steps;
-        EXPECT_EQ(sim.guarded_draw(t, s, plan, d, draw, code), want);
-        EXPECT_EQ(sim.steps - before, want_years);
+        const uint64_t before = sim.steps;
+        const double got = sim.guarded_draw(t, s, plan, d, draw, code);
+        const auto [m_draw, limit] = metric_at(draw, code);
+        if (m_draw <= limit) {
+          EXPECT_EQ(got, draw);
+        } else {
+          ++searches;
+          years_simulated += sim.steps - before;
+          EXPECT_EQ(got, std::floor(got));
+          EXPECT_GE(got, 0);
+          EXPECT_LT(got, draw);
+          if (got > 0) {
+            const auto [m, l] = metric_at(got, code);
+            EXPECT_LE(m, l);
+          }
+          if (got + 1 < draw) {
+            const auto [m, l] = metric_at(got + 1, code);
+            EXPECT_GT(m, l);
+          }
+        }
 
-        // Through a year step with the guard set: the year is run at the
-        // guarded draw and counted as the plain search counted it.
+        // Through a year step with the guard set: the year ends as the year
+        // simulated at the guarded draw.
         sim::Plan g = plan;
         g.draw[size_t(t)] = draw;
         g.guard[size_t(t)] = uint32_t(code);
-        sim::St got = s, ref = s;
-        before = sim.steps;
-        const sim::Probe gp = sim.step(t, got, g, d);
-        const uint64_t counted = sim.steps - before;
-        const sim::Probe rp = sim.year(t, ref, want, plan.inh[size_t(t)], 0, g, d);
-        EXPECT_EQ(counted, want == draw ? want_years : want_years + 2);
+        sim::St stepped = s, ref = s;
+        const sim::Probe gp = sim.step(t, stepped, g, d);
+        const sim::Probe rp = sim.year(t, ref, got, plan.inh[size_t(t)], 0, g, d);
         EXPECT_EQ(gp.magi, rp.magi);
         EXPECT_EQ(gp.agi, rp.agi);
-        EXPECT_EQ(got.cash, ref.cash);
-        EXPECT_EQ(got.pretax, ref.pretax);
-        EXPECT_EQ(got.roth, ref.roth);
-        EXPECT_EQ(got.inherited, ref.inherited);
-        EXPECT_EQ(got.tax_last, ref.tax_last);
-        for (int j = 0; j < got.lot_count; ++j) EXPECT_EQ(got.lots[size_t(j)].value, ref.lots[size_t(j)].value);
-        ++compared;
+        EXPECT_EQ(stepped.cash, ref.cash);
+        EXPECT_EQ(stepped.pretax, ref.pretax);
+        EXPECT_EQ(stepped.roth, ref.roth);
+        EXPECT_EQ(stepped.inherited, ref.inherited);
+        EXPECT_EQ(stepped.tax_last, ref.tax_last);
+        for (int j = 0; j < stepped.lot_count; ++j)
+          EXPECT_EQ(stepped.lots[size_t(j)].value, ref.lots[size_t(j)].value);
       }
     }
   }
-  return compared;
 }
 
-// The guarded draw decides most of its halving steps from trial years near
-// the line instead of simulating each; the answer, the years counted (the
-// optimizer's budget) and the year-end state must still be exactly those of
-// the plain halving, on households whose income reads a dollar less for a
-// dollar more drawn near a line (brokerage lots, benefits, state cliffs).
-TEST(Year, GuardedDrawMatchesThePlainHalving) {
+// The guarded draw follows the income's line to the last whole dollar under
+// the limit instead of halving the draw down to a dollar. On households whose
+// income reads a dollar less for a dollar more drawn near a line (brokerage
+// lots, benefits, state cliffs) and jumps at the premium-credit line, it must
+// still end on a dollar under with the next one over, and in a few years: a
+// search that fell back to halving a $100,000 draw would take seventeen.
+TEST(Year, GuardedDrawEndsADollarUnderTheLine) {
   std::vector<model::Household> households;
   for (const char* name : {"maria", "david", "priya"}) households.push_back(testing_support::load(name));
-  {
-    std::ifstream in(std::string(TENROW_SOURCE_DIR) + "/benchmarks/households/couple_lots.json");
+  for (const char* name : {"couple_lots", "single_marketplace"}) {
+    std::ifstream in(std::string(TENROW_SOURCE_DIR) + "/benchmarks/households/" + name + ".json");
     std::stringstream text;
     text << in.rdbuf();
     households.push_back(testing_support::cleaned(model::household_from_json(text.str())));
   }
-  int compared = 0;
+  int searches = 0;
+  uint64_t years_simulated = 0;
   for (size_t k = 0; k < households.size(); ++k) {
     for (double level : {25000.0, 90000.0}) {
       SCOPED_TRACE(testing::Message() << "household " << k << " drawing " << level << " a year");
-      compared += compare_guarded(households[k], level);
+      check_guarded(households[k], level, searches, years_simulated);
     }
   }
-  EXPECT_GT(compared, 200);
+  ASSERT_GT(searches, 200);
+  EXPECT_LT(double(years_simulated) / searches, 8.0);
 }
 
+// Guard 5 on a large draw: MAGI ends at least $1 under the fifth line, and
+// within a few dollars of it.
 TEST(Year, GuardFiveStopsADollarUnder) {
   model::Household h = single(1961);
   h.people[0].pretax = 5000000;
