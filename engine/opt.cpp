@@ -161,17 +161,17 @@ void clean_list(std::vector<double>& v) {
 
 Effort plan_effort(std::string_view effort) {
   // The budgets count every simulated year, a guarded year's search
-  // included (four or five years each). Full's 1.5 million leave the
-  // benchmark households as close to their best known plans, summed, as the
-  // halving guard's 2.6 million counted years did, in three quarters of the
-  // time; quick keeps that ratio to full.
+  // included (four or five years each). Full's 1.75 million leave the
+  // thirteen benchmark households $44k below their best known plans, summed,
+  // where the halving guard's 2.6 million counted years left $68k, in about
+  // nine tenths of the time; 1.5 million would leave $72k in three quarters.
   if (effort == "quick") return {350'000, 2, 0, true};
   // "first": no search. The warm plan (without one, the best fixed start)
   // scored once for this household, beside the standard plans: a provisional
   // answer a moment after a change, while "quick" and "full" run.
   if (effort == "first") return {1, 1, 0, true};
-  if (effort == "deep") return {1'500'000, 30, 3'500'000, false};
-  return {1'500'000, 30, 0, false};
+  if (effort == "deep") return {1'750'000, 30, 3'500'000, false};
+  return {1'750'000, 30, 0, false};
 }
 
 Effort compare_effort(std::string_view effort) {
