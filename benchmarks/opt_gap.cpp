@@ -9,6 +9,8 @@
 //   opt_gap --reference            recomputes the best known scores with the
 //                                  reference search and writes them to
 //                                  benchmarks/opt_reference.tsv
+//   opt_gap --reference-plan FILE.json  the reference search on one
+//                                  household file, printing its best plan
 //   opt_gap --checks               on the samples: full from cold and
 //                                  warmed, deep and quick against full, and
 //                                  the what-if's inherited moves on full's plan
@@ -272,7 +274,7 @@ struct Lcg {
   int below(int n) { return n > 0 ? int(next() % uint64_t(n)) : 0; }
 };
 
-double reference_search(const model::Household& h, uint64_t seed) {
+double reference_search(const model::Household& h, uint64_t seed, sim::Plan* best_plan = nullptr) {
   sim::Sim base(h);
   opt::Opt o(base, std::numeric_limits<uint64_t>::max());
   const auto claims = o.default_claims();
@@ -359,7 +361,13 @@ double reference_search(const model::Household& h, uint64_t seed) {
     if (opt::better(sc, f.score)) f = {std::move(q), sc};
   }
   double best = -1e300;
-  for (const Found& f : found) best = std::max(best, o.score(f.plan));
+  for (const Found& f : found) {
+    const double sc = o.score(f.plan);
+    if (sc > best) {
+      best = sc;
+      if (best_plan) *best_plan = f.plan;
+    }
+  }
   return best;
 }
 
@@ -460,6 +468,19 @@ int checks() {
   return failed;
 }
 
+// A plan year by year on the base scenario: the levers, then what the year
+// withdrew, its income measures and what it paid, in today's dollars.
+void print_plan(sim::Sim& s, const sim::Plan& plan) {
+  std::vector<sim::YearOut> ys;
+  s.run(plan, s.base_deaths(), &ys);
+  std::printf("claims %u %u keep %.2f harvest %d\n", plan.claim[0], plan.claim[1], plan.keep, int(plan.harvest));
+  for (size_t t = 0; t < ys.size() && t < 16; ++t)
+    std::printf("%d draw %9.0f g%u inh %9.0f | withdraw %9.0f inherited %9.0f magi %9.0f aca_magi %9.0f aca %7.0f-%7.0f irmaa %6.0f fed %8.0f\n",
+                ys[t].year, plan.draw[t], plan.guard[t], plan.inh[t], ys[t].withdraw / ys[t].idx,
+                ys[t].inherited / ys[t].idx, ys[t].magi / ys[t].idx, ys[t].aca_magi / ys[t].idx,
+                ys[t].aca_premium / ys[t].idx, ys[t].aca_credit / ys[t].idx, ys[t].irmaa / ys[t].idx, ys[t].fed / ys[t].idx);
+}
+
 void time_file(const std::string& path, const std::string& effort, unsigned workers, opt::Part part) {
   std::ifstream in(path, std::ios::binary);
   const std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
@@ -473,16 +494,7 @@ void time_file(const std::string& path, const std::string& effort, unsigned work
   const double sec = std::chrono::duration<double>(t1 - t0).count();
   std::printf("%s %s: score %.4f (start %d of %d), %llu simulated years in %.3f s, %.0f years/s\n", path.c_str(),
               effort.c_str(), r.score, r.start, r.starts, (unsigned long long)s.steps, sec, double(s.steps) / sec);
-  if (std::getenv("OPT_PLAN")) {
-    std::vector<sim::YearOut> ys;
-    s.run(r.plan, s.base_deaths(), &ys);
-    std::printf("claims %u %u keep %.2f harvest %d\n", r.plan.claim[0], r.plan.claim[1], r.plan.keep, int(r.plan.harvest));
-    for (size_t t = 0; t < ys.size() && t < 16; ++t)
-      std::printf("%d draw %9.0f g%u inh %9.0f | withdraw %9.0f inherited %9.0f magi %9.0f aca_magi %9.0f aca %7.0f-%7.0f irmaa %6.0f fed %8.0f\n",
-                  ys[t].year, r.plan.draw[t], r.plan.guard[t], r.plan.inh[t], ys[t].withdraw / ys[t].idx,
-                  ys[t].inherited / ys[t].idx, ys[t].magi / ys[t].idx, ys[t].aca_magi / ys[t].idx,
-                  ys[t].aca_premium / ys[t].idx, ys[t].aca_credit / ys[t].idx, ys[t].irmaa / ys[t].idx, ys[t].fed / ys[t].idx);
-  }
+  if (std::getenv("OPT_PLAN")) print_plan(s, r.plan);
 }
 
 }  // namespace
@@ -490,6 +502,17 @@ void time_file(const std::string& path, const std::string& effort, unsigned work
 int main(int argc, char** argv) {
   if (argc > 1 && std::strcmp(argv[1], "--reference") == 0) {
     reference();
+    return 0;
+  }
+  if (argc > 2 && std::strcmp(argv[1], "--reference-plan") == 0) {
+    // The reference search on one household file, with its best plan.
+    model::Household h = model::household_from_json(read_text(argv[2]));
+    model::sanitize(h);
+    sim::Plan plan;
+    const double sc = reference_search(h, 0x7e5e, &plan);
+    std::printf("%s reference: score %.4f\n", argv[2], sc);
+    sim::Sim s(h);
+    print_plan(s, plan);
     return 0;
   }
   if (argc > 1 && std::strcmp(argv[1], "--checks") == 0) return checks() == 0 ? 0 : 1;
