@@ -351,7 +351,9 @@ TEST(Deductions, ItemizedLimitAboveTheTopBracket) {
     EXPECT_EQ(r.itemized_limit, c.limit) << c.what;
     EXPECT_EQ(r.itemizing, c.itemizing) << c.what;
     EXPECT_EQ(r.l12, c.l12) << c.what;
-    if (c.l16 > 0) EXPECT_EQ(r.l16, c.l16) << c.what;
+    if (c.l16 > 0) {
+      EXPECT_EQ(r.l16, c.l16) << c.what;
+    }
   }
 }
 

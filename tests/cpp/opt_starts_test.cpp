@@ -106,7 +106,9 @@ TEST(OptStarts, BestOfThePartsIsTheWholeAnswer) {
       EXPECT_EQ(pick.plan, whole.plan);
       EXPECT_EQ(pick.start, whole.start);
       EXPECT_EQ(pick.start_score, whole.start_score);
-      if (of > whole.starts) EXPECT_GE(idle, of - whole.starts);
+      if (of > whole.starts) {
+        EXPECT_GE(idle, of - whole.starts);
+      }
     }
   }
 }

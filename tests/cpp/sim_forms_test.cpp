@@ -75,7 +75,9 @@ TEST(Forms, InheritedWithdrawalOnTheStateReturn) {
     // The pay stays taxed.
     EXPECT_GT(f["state"]["taxable"].num(), 40'000) << c.state;
     // Pennsylvania leaves the whole withdrawal out of the state base.
-    if (std::string(c.state) == "PA") EXPECT_LE(f["state"]["taxable"].num(), f["fed"]["l11"].num() - 100'000 + 1);
+    if (std::string(c.state) == "PA") {
+      EXPECT_LE(f["state"]["taxable"].num(), f["fed"]["l11"].num() - 100'000 + 1);
+    }
   }
 }
 

@@ -66,8 +66,11 @@ class Interop : public ::testing::Test {
   // Runs `tenrow <cmd> <file>` with the passphrase in the environment.
   Outcome tenrow(const std::string& cmd, const fs::path& file, const char* pass) {
     setenv("TENROW_PASSPHRASE", pass, 1);
-    std::string line = "'" + cli_.string() + "' " + cmd + " '" + file.string() + "' >'" + (dir_ / "out").string() +
-                       "' 2>'" + (dir_ / "err").string() + "' </dev/null";
+    std::string line = "'";
+    for (const std::string& part : {cli_.string(), "' " + cmd + " '", file.string(), std::string("' >'"),
+                                    (dir_ / "out").string(), std::string("' 2>'"), (dir_ / "err").string()})
+      line += part;
+    line += "' </dev/null";
     int rc = std::system(line.c_str());
     unsetenv("TENROW_PASSPHRASE");
     Outcome r;
