@@ -187,6 +187,13 @@ std::string read_text(const std::string& path) {
   return std::string((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
 }
 
+// A household file as the planner reads it: parsed, then cleaned.
+model::Household read_household(const std::string& path) {
+  model::Household h = model::household_from_json(read_text(path));
+  model::sanitize(h);
+  return h;
+}
+
 struct Bench {
   std::string name;
   model::Household h;
@@ -197,19 +204,13 @@ std::vector<Bench> benches() {
   std::vector<Bench> out;
   const std::string root = TENROW_SOURCE_DIR;
   for (const char* s : {"david", "maria", "priya"}) {
-    model::Household h = model::household_from_json(read_text(root + "/tests/samples/" + s + ".json"));
-    model::sanitize(h);
-    out.push_back({std::string(s) + " (sample)", h});
+    out.push_back({std::string(s) + " (sample)", read_household(root + "/tests/samples/" + s + ".json")});
   }
   std::vector<std::filesystem::path> files;
   for (const auto& e : std::filesystem::directory_iterator(root + "/benchmarks/households"))
     if (e.path().extension() == ".json") files.push_back(e.path());
   std::sort(files.begin(), files.end());
-  for (const auto& f : files) {
-    model::Household h = model::household_from_json(read_text(f.string()));
-    model::sanitize(h);
-    out.push_back({f.stem().string(), h});
-  }
+  for (const auto& f : files) out.push_back({f.stem().string(), read_household(f.string())});
   return out;
 }
 
@@ -263,6 +264,10 @@ constexpr uint64_t kRefStart = 1'500'000;
 constexpr uint64_t kRefRound = 1'000'000;
 constexpr int kRefRounds = 20;
 constexpr size_t kRefBest = 3;
+// The perturbations' seed: household k of the table uses kRefSeed + k, a
+// single file kRefSeed, so a file's best plan may score a little apart from
+// its table row.
+constexpr uint64_t kRefSeed = 0x7e5e;
 
 struct Lcg {
   uint64_t x;
@@ -378,7 +383,7 @@ void reference() {
   std::atomic<size_t> next{0};
   auto work = [&] {
     for (size_t k; (k = next.fetch_add(1)) < bs.size();) {
-      ref[k] = reference_search(bs[k].h, 0x7e5e + k);
+      ref[k] = reference_search(bs[k].h, kRefSeed + k);
       std::fprintf(stderr, "%s %.0f\n", bs[k].name.c_str(), ref[k]);
     }
   };
@@ -482,10 +487,7 @@ void print_plan(sim::Sim& s, const sim::Plan& plan) {
 }
 
 void time_file(const std::string& path, const std::string& effort, unsigned workers, opt::Part part) {
-  std::ifstream in(path, std::ios::binary);
-  const std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-  model::Household h = model::household_from_json(text);
-  model::sanitize(h);
+  const model::Household h = read_household(path);
   sim::Sim s(h);
   const auto eff = opt::plan_effort(effort);
   const auto t0 = std::chrono::steady_clock::now();
@@ -506,10 +508,9 @@ int main(int argc, char** argv) {
   }
   if (argc > 2 && std::strcmp(argv[1], "--reference-plan") == 0) {
     // The reference search on one household file, with its best plan.
-    model::Household h = model::household_from_json(read_text(argv[2]));
-    model::sanitize(h);
+    const model::Household h = read_household(argv[2]);
     sim::Plan plan;
-    const double sc = reference_search(h, 0x7e5e, &plan);
+    const double sc = reference_search(h, kRefSeed, &plan);
     std::printf("%s reference: score %.4f\n", argv[2], sc);
     sim::Sim s(h);
     print_plan(s, plan);

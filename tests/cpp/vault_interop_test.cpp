@@ -66,11 +66,13 @@ class Interop : public ::testing::Test {
   // Runs `tenrow <cmd> <file>` with the passphrase in the environment.
   Outcome tenrow(const std::string& cmd, const fs::path& file, const char* pass) {
     setenv("TENROW_PASSPHRASE", pass, 1);
-    std::string line = "'";
-    for (const std::string& part : {cli_.string(), "' " + cmd + " '", file.string(), std::string("' >'"),
-                                    (dir_ / "out").string(), std::string("' 2>'"), (dir_ / "err").string()})
-      line += part;
-    line += "' </dev/null";
+    // Appended piece by piece: GCC 12 warns falsely (-Wrestrict) on a
+    // literal + a temporary string.
+    std::string line;
+    line.append("'").append(cli_.string()).append("' ").append(cmd);
+    line.append(" '").append(file.string()).append("'");
+    line.append(" >'").append((dir_ / "out").string()).append("'");
+    line.append(" 2>'").append((dir_ / "err").string()).append("' </dev/null");
     int rc = std::system(line.c_str());
     unsetenv("TENROW_PASSPHRASE");
     Outcome r;
