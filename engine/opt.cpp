@@ -84,7 +84,6 @@ constexpr size_t kOuterTries = 3;
 // the what-if's move of a year's inherited withdrawal.
 constexpr double kPolishSizes[4] = {50000, 20000, 5000, 1000};
 constexpr int kPolishRounds = 4;
-constexpr double kSearchShare = 0.6;
 constexpr double kWhatIfMove = 20000;
 
 // The brokerage switch `keep`: lots sold first when their gain ratio is at
@@ -159,24 +158,40 @@ void clean_list(std::vector<double>& v) {
 // ---------------------------------------------------------------------------
 // Effort
 
+namespace {
+// The share of each start's budget full's and deep's searches spend before
+// the polish (see plan_effort).
+constexpr double kFullSearchShare = 0.9;
+}  // namespace
+
 Effort plan_effort(std::string_view effort) {
   // The budgets count every simulated year, a guarded year's search
-  // included (four or five years each). Full's 1.75 million leave the
-  // thirteen benchmark households $44k below their best known plans, summed,
-  // where the halving guard's 2.6 million counted years left $68k, in about
-  // nine tenths of the time; 1.5 million would leave $72k in three quarters.
+  // included (four or five years each). Full's 1.75 million left the
+  // thirteen benchmark households $44k below the best known plans of the
+  // time, summed, where the halving guard's 2.6 million counted years left
+  // $68k, in about nine tenths of the time; 1.5 million left $72k.
   if (effort == "quick") return {350'000, 2, 0, true};
   // "first": no search. The warm plan (without one, the best fixed start)
   // scored once for this household, beside the standard plans: a provisional
   // answer a moment after a change, while "quick" and "full" run.
   if (effort == "first") return {1, 1, 0, true};
-  if (effort == "deep") return {1'750'000, 30, 3'500'000, false};
-  return {1'750'000, 30, 0, false};
+  // Full and deep spend nine tenths of each start's share on the search (the
+  // sweeps, the larger moves and the outer choices) and a tenth on the final
+  // polish. Measured on the thirteen benchmark households: with six tenths
+  // the polish's small moves took about 40% of the budget for a few thousand
+  // dollars, while the sweeps were still gaining when the search's share ran
+  // out, and full left $52k below the best known plans, summed; with nine
+  // tenths $43k at the same budget ($72k against $55k at 1.6 million, $51k
+  // against $43k at 1.9 million), and the what-if's inherited moves on the
+  // samples' full plans no longer find gains. Quick keeps six tenths: with
+  // two sweeps its polish is what gains most.
+  if (effort == "deep") return {1'750'000, 30, 3'500'000, false, kFullSearchShare};
+  return {1'750'000, 30, 0, false, kFullSearchShare};
 }
 
 Effort compare_effort(std::string_view effort) {
-  if (effort == "full") return {1'800'000, 30};
-  if (effort == "deep") return {4'800'000, 12};
+  if (effort == "full") return {1'800'000, 30, 0, false, kFullSearchShare};
+  if (effort == "deep") return {4'800'000, 12, 0, false, kFullSearchShare};
   return {540'000, 3};
 }
 
@@ -1001,12 +1016,12 @@ double Opt::outer(Plan& plan, double score, int iterations, size_t tries) {
   return improve(plan, best, iterations, 0);
 }
 
-double Opt::search_start(Plan& plan, int iterations) {
+double Opt::search_start(Plan& plan, int iterations, double share) {
   to_horizon(plan, false);
   // The search gets a share of the budget, the polish the rest.
   const uint64_t whole = budget_;
   if (whole > sim_.steps && whole != std::numeric_limits<uint64_t>::max())
-    budget_ = sim_.steps + uint64_t(double(whole - sim_.steps) * kSearchShare);
+    budget_ = sim_.steps + uint64_t(double(whole - sim_.steps) * share);
   double s = states(plan);
   s = search_claims(plan, s);
   s = search_switches(plan, s);
@@ -1218,7 +1233,7 @@ Result optimize(sim::Sim& sim, const Plan* warm, const Effort& effort, Part part
     local.steps = 0;
     Opt lo(local, share);
     Plan p = starts[jobs[j]];
-    const double s = lo.search_start(p, effort.iterations);
+    const double s = lo.search_start(p, effort.iterations, effort.search_share);
     slots[j] = {std::move(p), s, local.steps};
   });
 

@@ -84,14 +84,20 @@ struct Result {
   int starts = 0;
 };
 
+// The share of a start's budget its search may spend before the final
+// polish takes the rest, unless the effort says otherwise.
+inline constexpr double kSearchShare = 0.6;
+
 // Search effort: a budget of simulated years shared equally by the starts, a
 // number of sweeps per search, and a further budget spent continuing from the
-// best start's plan ("deep").
+// best start's plan ("deep"); the share of each start's budget its search
+// spends before the polish.
 struct Effort {
   uint64_t budget = 3'000'000;
   int iterations = 30;
   uint64_t polish = 0;
   bool use_warm = false;  // whether a warm plan is a start
+  double search_share = kSearchShare;
 };
 
 // A share of the starts: of the distinct starts in their order, those whose
@@ -122,7 +128,8 @@ class Opt {
   // A start's whole search: sweeps and larger moves until they gain no more
   // than a dollar, then the claiming ages and switches as outer choices.
   // Returns the plan's score.
-  double search_start(sim::Plan& plan, int iterations);
+  // The search gets `share` of the budget left, the polish the rest.
+  double search_start(sim::Plan& plan, int iterations, double share = kSearchShare);
   // Sweeps from year t0 on, each followed by the larger moves when it gains
   // no more than a dollar, until neither gains more than a dollar.
   double improve(sim::Plan& plan, double score, int iterations, int t0);
