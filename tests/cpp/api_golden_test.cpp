@@ -45,17 +45,18 @@ std::vector<Case> load_cases() {
         // are copied; the engine reads the same values the script sent.
         c.request = "";
         r.object("request", {"household", "effort", "year", "who", "salary", "years"}, [&](std::string_view rk) {
-          std::string part;
+          // Built by appends: GCC 12 warns falsely (-Wrestrict) on a chain
+          // of + that starts from a literal.
+          std::string part = "\"";
+          part.append(rk).append("\":");
           if (rk == "household") {
             model::Household h;
             model::read(r, h);
-            part = "\"household\":" + model::household_json(h).dump();
+            part.append(model::household_json(h).dump());
           } else if (rk == "effort" || rk == "who") {
-            std::string v = r.string();
-            part = "\"" + std::string(rk) + "\":\"" + v + "\"";
+            part.append("\"").append(r.string()).append("\"");
           } else {
-            double v = r.f64();
-            part = "\"" + std::string(rk) + "\":" + json::format_number(v);
+            part.append(json::format_number(r.f64()));
           }
           c.request += (c.request.empty() ? "" : ",") + part;
         });
