@@ -193,6 +193,10 @@ void tag(const Aes256& aes, const uint8_t h[16], const uint8_t j0[16], ByteView 
 
 // Section 5.2.1.1: at most 2^39 - 256 bits of plaintext.
 constexpr uint64_t kMaxPlain = (uint64_t(1) << 36) - 32;
+// Whether n bytes are more than GCM may encrypt under one key and IV. Taken
+// as a 64-bit count: a 32-bit size_t (the engine image) never reaches the
+// limit, which the comparison would otherwise be flagged for.
+constexpr bool over_gcm_limit(uint64_t n) { return n > kMaxPlain; }
 
 }  // namespace
 
@@ -256,7 +260,7 @@ void Aes256::encrypt_block(const uint8_t in[16], uint8_t out[16]) const {
 // GCM (SP 800-38D section 7).
 
 Bytes gcm_seal(const uint8_t key[32], ByteView iv, ByteView aad, ByteView plain) {
-  if (iv.empty() || plain.size() > kMaxPlain) return {};
+  if (iv.empty() || over_gcm_limit(plain.size())) return {};
   Aes256 aes(key);
   uint8_t h[16], j0[16], icb[16];
   prepare(aes, iv, h, j0);
@@ -272,7 +276,7 @@ Bytes gcm_seal(const uint8_t key[32], ByteView iv, ByteView aad, ByteView plain)
 
 bool gcm_open(const uint8_t key[32], ByteView iv, ByteView aad, ByteView sealed, Bytes& plain) {
   plain.clear();
-  if (iv.empty() || sealed.size() < kGcmTagSize || sealed.size() - kGcmTagSize > kMaxPlain) return false;
+  if (iv.empty() || sealed.size() < kGcmTagSize || over_gcm_limit(sealed.size() - kGcmTagSize)) return false;
   ByteView cipher = sealed.first(sealed.size() - kGcmTagSize);
   ByteView given = sealed.last(kGcmTagSize);
   Aes256 aes(key);
