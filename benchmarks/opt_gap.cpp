@@ -5,7 +5,8 @@
 //                                  households/), the quick, full and deep
 //                                  scores, the best known score, full's
 //                                  gap in dollars and percent and full's
-//                                  time in seconds (threads on every core)
+//                                  time in seconds (threads on every core);
+//                                  then full's gaps summed and the largest
 //   opt_gap --reference            recomputes the best known scores with the
 //                                  reference search and writes them to
 //                                  benchmarks/opt_reference.tsv
@@ -237,12 +238,14 @@ double effort_score(const model::Household& h, const opt::Effort& e, double* sec
 }
 
 // One row of the table: the three answers' scores against the best known.
-void row(const Bench& b, double q, double f, double d, double known, bool have_ref, double full_s) {
+// Returns full's gap.
+double row(const Bench& b, double q, double f, double d, double known, bool have_ref, double full_s) {
   const double best = std::max({q, f, d, known});
   const double gap = best - f;
   std::printf("%-28s %13.0f %13.0f %13.0f %13.0f %9.0f %6.2f%% %7.2f%s%s\n", b.name.c_str(), q, f, d, best, gap,
               100 * gap / best, full_s, have_ref ? "" : " (no reference)", gap > 25 ? " over $25" : "");
   std::fflush(stdout);
+  return gap;
 }
 
 void header() {
@@ -403,14 +406,22 @@ void reference() {
 void table() {
   const auto ref = read_reference();
   header();
+  // The summed gap of every row and the largest: the figures a change to the
+  // search is judged by.
+  double sum = 0, worst = 0;
+  int households = 0;
   for (const Bench& b : benches()) {
     const auto it = ref.find(b.name);
     double full_s = 0;
     const double q = effort_score(b.h, opt::plan_effort("quick"));
     const double f = effort_score(b.h, opt::plan_effort("full"), &full_s);
-    row(b, q, f, effort_score(b.h, opt::plan_effort("deep")), it == ref.end() ? 0 : it->second, it != ref.end(),
-        full_s);
+    const double gap = row(b, q, f, effort_score(b.h, opt::plan_effort("deep")), it == ref.end() ? 0 : it->second,
+                           it != ref.end(), full_s);
+    sum += gap;
+    worst = std::max(worst, gap);
+    ++households;
   }
+  std::printf("%d households: full's gaps sum to %.0f, the largest %.0f\n", households, sum, worst);
 }
 
 // The answers' consistency on the samples: full from cold and full warmed
