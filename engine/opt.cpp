@@ -85,6 +85,9 @@ constexpr size_t kOuterTries = 3;
 constexpr double kPolishSizes[4] = {50000, 20000, 5000, 1000};
 constexpr int kPolishRounds = 4;
 constexpr double kWhatIfMove = 20000;
+// The share of each start's budget full's and deep's searches spend before
+// the polish (see plan_effort; quick keeps kSearchShare).
+constexpr double kFullSearchShare = 0.9;
 
 // The brokerage switch `keep`: lots sold first when their gain ratio is at
 // most this.
@@ -157,12 +160,6 @@ void clean_list(std::vector<double>& v) {
 
 // ---------------------------------------------------------------------------
 // Effort
-
-namespace {
-// The share of each start's budget full's and deep's searches spend before
-// the polish (see plan_effort).
-constexpr double kFullSearchShare = 0.9;
-}  // namespace
 
 Effort plan_effort(std::string_view effort) {
   // The budgets count every simulated year, a guarded year's search
