@@ -144,9 +144,11 @@
   window.addEventListener('load', function () {
     report('screen', firstScreen())
       .then(function () { return report('open_dialog', openDialog()); })
-      .then(function () {
-        return Promise.all([report('engine', engine()), report('open_site', refusal()), report('sample', samplePlan())]);
-      })
+      // The engine check compiles the image in a worker of its own; it runs
+      // before the sample is planned so that the planning time it reports is
+      // the page's alone, not shared with the check's compile.
+      .then(function () { return Promise.all([report('engine', engine()), report('open_site', refusal())]); })
+      .then(function () { return report('sample', samplePlan()); })
       .then(function () { send('done', ''); });
   });
 })(@CONFIG@);
