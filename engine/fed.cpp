@@ -151,15 +151,15 @@ double salt_allowed(double paid, double agi, const law::Law& law) {
   return dollars_of_mills(std::min(mills_of(paid), cap));
 }
 
-// Schedule A line 17, figured in mills (the amounts may carry cents).
-double itemized(const Facts& f, double agi, double salt) {
+// Schedule A line 17, figured in mills (the amounts may carry cents), from
+// the medical expenses, gifts and mortgage interest in mills.
+double itemized(const FixedLines& x, double agi, double salt) {
   double base = std::max(agi, 0.0);
   // Schedule A lines 1-4: medical expenses above 7.5% of AGI.
-  double medical = std::max(mills_of(f.medical) - kMedicalFloorMills * base, 0.0);
+  double medical = std::max(x.medical_mills - kMedicalFloorMills * base, 0.0);
   // Schedule A line 14: gifts above 0.5% of AGI, at most 60% of AGI.
-  double charity =
-      std::min(std::max(mills_of(f.charity) - kCharityFloorMills * base, 0.0), kCharityCeilingMills * base);
-  return dollars_of_mills(medical + charity + salt * 1000 + mills_of(f.mortgage));
+  double charity = std::min(std::max(x.charity_mills - kCharityFloorMills * base, 0.0), kCharityCeilingMills * base);
+  return dollars_of_mills(medical + charity + salt * 1000 + x.mortgage_mills);
 }
 
 // IRC 68 (from 2026): the reduction of itemized deductions `item` of a return
@@ -324,29 +324,66 @@ Return compute(const Facts& f, const law::Law& law) {
   return r;
 }
 
+void fixed_lines(const Facts& f, const law::Law& law, FixedLines& x) {
+  x.j = f.joint ? law::kJoint : law::kSingle;
+  x.n65 = std::clamp(f.n65, 0, 2);
+  x.joint = f.joint;
+  x.l1z = whole(f.wages);
+  x.l2a = whole(f.exempt_interest);
+  x.l2b = whole(f.taxable_interest);
+  x.l3b = whole(f.ordinary_dividends);
+  x.l3a = std::min(whole(f.qualified_dividends), x.l3b);  // qualified dividends are part of 3b
+  x.l5a = whole(f.pension_gross);
+  x.l5b = std::min(whole(f.pension_taxable), x.l5a);
+  x.l6a = whole(f.ss_gross);
+  x.l8 = signed_whole(f.other_income);
+  x.l10 = whole(f.adjustments);
+  x.st_carry = whole(f.st_carry);
+  x.lt_carry = whole(f.lt_carry);
+  x.elected = f.ss_elected.has_value();
+  x.l6b_elected = f.ss_elected ? std::min(whole(*f.ss_elected), x.l6a) : 0;
+  x.std = law.std[x.j] + law.add65[x.j] * x.n65;
+  // A filer who does not itemize also deducts cash gifts up to 1,000 / 2,000
+  // (IRC 170(p)).
+  x.nonitem_charity = law::round_dollars(std::min(amount(f.charity), law.nonitem_charity[x.j]));
+  x.medical_mills = mills_of(f.medical);
+  x.charity_mills = mills_of(f.charity);
+  x.mortgage_mills = mills_of(f.mortgage);
+  x.may_itemize = f.may_itemize;
+  x.u1250 = whole(f.unrecaptured_1250);
+  x.medicare_wages = f.medicare_wages ? whole(*f.medicare_wages) : x.l1z;
+  x.other_nii = signed_whole(f.other_nii);
+}
+
 void compute_into(const Facts& f, const law::Law& law, Return& r) {
-  const int j = f.joint ? law::kJoint : law::kSingle;
-  const int n65 = std::clamp(f.n65, 0, 2);
-  r.joint = f.joint;
+  FixedLines x;
+  fixed_lines(f, law, x);
+  compute_pass(f, x, law, r);
+}
+
+void compute_pass(const Facts& f, const FixedLines& x, const law::Law& law, Return& r) {
+  const int j = x.j;
+  const int n65 = x.n65;
+  r.joint = x.joint;
 
   // 1. Income lines.
-  r.l1z = whole(f.wages);
-  r.l2a = whole(f.exempt_interest);
-  r.l2b = whole(f.taxable_interest);
-  r.l3b = whole(f.ordinary_dividends);
-  r.l3a = std::min(whole(f.qualified_dividends), r.l3b);  // qualified dividends are part of 3b
+  r.l1z = x.l1z;
+  r.l2a = x.l2a;
+  r.l2b = x.l2b;
+  r.l3b = x.l3b;
+  r.l3a = x.l3a;
   r.l4a = whole(f.ira_gross);
   r.l4b = std::min(whole(f.ira_taxable), r.l4a);
-  r.l5a = whole(f.pension_gross);
-  r.l5b = std::min(whole(f.pension_taxable), r.l5a);
-  r.l6a = whole(f.ss_gross);
-  r.l8 = signed_whole(f.other_income);
-  r.l10 = whole(f.adjustments);
+  r.l5a = x.l5a;
+  r.l5b = x.l5b;
+  r.l6a = x.l6a;
+  r.l8 = x.l8;
+  r.l10 = x.l10;
 
   // 2. Schedule D lines 7, 15 and 16; line 21 limits a net loss to 3,000.
   SchedD& sd = r.sd;
-  sd.st = signed_whole(f.st_gain) - whole(f.st_carry);
-  sd.lt = signed_whole(f.lt_gain) - whole(f.lt_carry);
+  sd.st = signed_whole(f.st_gain) - x.st_carry;
+  sd.lt = signed_whole(f.lt_gain) - x.lt_carry;
   sd.net = sd.st + sd.lt;
   sd.line7 = sd.net >= 0 ? sd.net : std::max(sd.net, -kLossLimit);
   r.l7 = sd.line7;
@@ -354,23 +391,22 @@ void compute_into(const Facts& f, const law::Law& law, Return& r) {
   // 3-4. Income other than Social Security, then the benefits worksheet.
   double other = r.l1z + r.l2b + r.l3b + r.l4b + r.l5b + r.l7 + r.l8;
   r.l6b = ss_worksheet(r.ssw, r.l6a, other, r.l2a, r.l10, law, j);
-  if (f.ss_elected) r.l6b = std::min(whole(*f.ss_elected), r.l6a);
+  if (x.elected) r.l6b = x.l6b_elected;
 
   // 5. Lines 9 and 11.
   r.l9 = other + r.l6b;
   r.l11 = r.l9 - r.l10;
 
   // 6. Deductions: lines 12 to 15.
-  r.std = law.std[j] + law.add65[j] * n65;
+  r.std = x.std;
   r.salt_allowed = salt_allowed(f.salt_paid, r.l11, law);
-  r.itemized = itemized(f, r.l11, r.salt_allowed);
-  // A filer who does not itemize also deducts cash gifts up to 1,000 / 2,000
-  // (IRC 170(p)); itemizing pays only when it beats both together. A tie takes
-  // the standard deduction.
-  const double nonitem_charity = law::round_dollars(std::min(amount(f.charity), law.nonitem_charity[j]));
+  r.itemized = itemized(x, r.l11, r.salt_allowed);
+  // Itemizing pays only when it beats the standard deduction and the
+  // non-itemizer's gifts together. A tie takes the standard deduction.
+  const double nonitem_charity = x.nonitem_charity;
   r.senior = senior_deduction(r.l11, n65, law, j);
   r.itemized_limit = itemized_limit(r.itemized, r.l11, r.senior, law, j);
-  r.itemizing = f.may_itemize && r.itemized - r.itemized_limit > r.std + nonitem_charity;
+  r.itemizing = x.may_itemize && r.itemized - r.itemized_limit > r.std + nonitem_charity;
   r.l12 = r.itemizing ? r.itemized - r.itemized_limit : r.std;
   r.charity_ded = r.itemizing ? 0 : nonitem_charity;
   r.l14 = r.l12 + r.charity_ded + r.senior;
@@ -380,7 +416,7 @@ void compute_into(const Facts& f, const law::Law& law, Return& r) {
   // 7. Net capital gain (IRC 1(h)(11) and (h)(1)): the smaller of the net
   // long-term gain and the net gain; unrecaptured 1250 gain within it.
   double g = sd.lt > 0 && sd.net > 0 ? std::min(sd.lt, sd.net) : 0;
-  double u = std::min(whole(f.unrecaptured_1250), g);
+  double u = std::min(x.u1250, g);
 
   // 8. Line 16.
   const Tops& tops = law.tops[j];
@@ -411,10 +447,10 @@ void compute_into(const Facts& f, const law::Law& law, Return& r) {
   r.penalty = whole(f.penalty);
   // Form 8959 lines 1-7: Medicare wages (W-2 box 5, deferrals included) over
   // the threshold, times 0.9%.
-  r.medicare_wages = f.medicare_wages ? whole(*f.medicare_wages) : r.l1z;
+  r.medicare_wages = x.medicare_wages;
   r.addl_med = whole_at_mills(std::max(r.medicare_wages - law.addl_med_thr[j], 0.0), kAddlMedMills);
   // Form 8960: interest, dividends, net gain and net rent; lines 12-17.
-  r.nii = std::max(r.l2b + r.l3b + std::max(sd.net, 0.0) + signed_whole(f.other_nii), 0.0);
+  r.nii = std::max(r.l2b + r.l3b + std::max(sd.net, 0.0) + x.other_nii, 0.0);
   r.niit = whole_at_mills(std::min(r.nii, std::max(r.l11 - law.niit_thr[j], 0.0)), kNiitMills);
   r.l23 = r.penalty + r.niit + r.addl_med;
   r.l24 = r.l16 + r.l23;

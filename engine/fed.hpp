@@ -115,6 +115,25 @@ Return compute(const Facts& f, const law::Law& law);
 // record.
 void compute_into(const Facts& f, const law::Law& law, Return& r);
 
+// The lines of a return that come from the facts a year's fixed-point passes
+// leave alone: every fact but `ira_gross`, `ira_taxable`, `st_gain`,
+// `lt_gain`, `salt_paid` and `penalty`. Worked out once a year.
+struct FixedLines {
+  int j = 0, n65 = 0;
+  bool joint = false, may_itemize = false, elected = false;
+  double l1z = 0, l2a = 0, l2b = 0, l3a = 0, l3b = 0, l5a = 0, l5b = 0, l6a = 0, l8 = 0, l10 = 0;
+  double l6b_elected = 0;      // line 6b under the lump-sum election, when made
+  double st_carry = 0, lt_carry = 0, u1250 = 0;
+  double std = 0, nonitem_charity = 0;
+  double medical_mills = 0, charity_mills = 0, mortgage_mills = 0;
+  double medicare_wages = 0, other_nii = 0;
+};
+void fixed_lines(const Facts& f, const law::Law& law, FixedLines& x);
+
+// `compute_into` of facts whose fixed lines `x` were worked out from the same
+// facts (only the pass facts above may differ) and the same law.
+void compute_pass(const Facts& f, const FixedLines& x, const law::Law& law, Return& r);
+
 // Tax of a taxable income: the Tax Table below 100,000 (the tax of the middle
 // of the income's band), the Tax Rate Schedule from 100,000. Whole dollars.
 double table_tax(double taxable, const Tops& tops);

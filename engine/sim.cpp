@@ -3,6 +3,7 @@
 #include "sim.hpp"
 
 #include <algorithm>
+#include <bit>
 #include <cmath>
 #include <limits>
 #include <new>
@@ -206,6 +207,12 @@ struct Ctx {
   int order[8] = {};
   double ratio[8] = {};
   int lot_count = 0;
+  // The sale order split at the plan's keep ratio: the lots sold before the
+  // rest of the year's pre-tax withdrawals (`low`), then the others (`high`),
+  // each in the sale order, with what each lot holds.
+  int low[8] = {}, high[8] = {};
+  int n_low = 0, n_high = 0;
+  double lot_value[8] = {};
 
   double gap = 0;
   double income_ev = 0, inflow_ev = 0, expense = 0, spending = 0;
@@ -225,6 +232,7 @@ struct Pass {
   double conv[2] = {0, 0}, tax_own[2] = {0, 0};
   double penalty = 0;
   fed::Facts ff;
+  fed::FixedLines fx;  // the lines of `ff`'s fixed facts, worked out for the year
   fed::Return fr;
   states::Facts sf;
   states::Return sr;
@@ -264,6 +272,7 @@ void fixed_facts(const model::Household& h, const St& s, const Ctx& c, Pass& p) 
   f.n65 = c.n65;
   f.joint = c.joint;
   f.may_itemize = true;
+  fed::fixed_lines(f, *c.law, p.fx);
 
   states::Facts& sf = p.sf;
   for (int k = 0; k < 2; ++k) {
@@ -291,8 +300,8 @@ void fixed_facts(const model::Household& h, const St& s, const Ctx& c, Pass& p) 
   p.prepared = false;
 }
 
-void solve_pass(const model::Household& h, const St& s, const Ctx& c, const Plan& plan, double G,
-                double H, double prev_salt, Pass& p) {
+void solve_pass(const model::Household& h, const St& s, const Ctx& c, double G, double H, double prev_salt,
+                Pass& p) {
   // Reset everything but the large return records (overwritten below).
   p.surplus = p.shortfall = p.spent_w = p.cash_spent = 0;
   p.sold = p.st_g = p.lt_g = p.roth_out = 0;
@@ -301,6 +310,7 @@ void solve_pass(const model::Household& h, const St& s, const Ctx& c, const Plan
   p.inh_last[0] = p.inh_last[1] = p.inh_last[2] = 0;
 
   double need = c.gap + G;
+  unsigned sold = 0;  // the lots with a sale, one bit each
   if (!(need > 0)) {
     p.surplus = need < 0 ? -need : 0;
   } else {
@@ -313,11 +323,11 @@ void solve_pass(const model::Household& h, const St& s, const Ctx& c, const Plan
     p.cash_spent = take;
     need -= take;
     // 3. Lots at or below the keep ratio, in the sale order.
-    for (int k = 0; k < c.lot_count && need > 0; ++k) {
-      const int j = c.order[k];
-      if (!(c.ratio[j] <= plan.keep)) continue;
-      take = std::min(need, pos(s.lots[j].value));
-      p.sale[j] += take;
+    for (int k = 0; k < c.n_low && need > 0; ++k) {
+      const int j = c.low[k];
+      take = std::min(need, c.lot_value[j]);
+      p.sale[j] = take;
+      if (take > 0) sold |= 1u << j;
       need -= take;
     }
     // 4. The rest of this year's pre-tax withdrawals.
@@ -325,11 +335,11 @@ void solve_pass(const model::Household& h, const St& s, const Ctx& c, const Plan
     p.spent_w += take;
     need -= take;
     // 5. The remaining lots.
-    for (int k = 0; k < c.lot_count && need > 0; ++k) {
-      const int j = c.order[k];
-      if (c.ratio[j] <= plan.keep) continue;
-      take = std::min(need, pos(s.lots[j].value - p.sale[j]));
-      p.sale[j] += take;
+    for (int k = 0; k < c.n_high && need > 0; ++k) {
+      const int j = c.high[k];
+      take = std::min(need, c.lot_value[j]);
+      p.sale[j] = take;
+      if (take > 0) sold |= 1u << j;
       need -= take;
     }
     // 6. Extra pre-tax withdrawals, pro rata to what each person has left.
@@ -357,9 +367,9 @@ void solve_pass(const model::Household& h, const St& s, const Ctx& c, const Plan
     p.shortfall = pos(need);
   }
 
-  // Realized gains of the lots sold.
-  for (int j = 0; j < c.lot_count; ++j) {
-    if (!(p.sale[j] > 0)) continue;
+  // Realized gains of the lots sold, in the lots' order.
+  for (; sold != 0; sold &= sold - 1) {
+    const int j = std::countr_zero(sold);
     p.sold += p.sale[j];
     const double g = p.sale[j] * c.ratio[j];
     if (s.lots[j].short_) p.st_g += g;
@@ -409,7 +419,7 @@ void solve_pass(const model::Household& h, const St& s, const Ctx& c, const Plan
   // Written in place: the return is about a kilobyte and the solve runs it
   // several times a year. Only the figure lines and the benefits worksheet's
   // lines 5 and 6 are read from it (never a stale worksheet entry).
-  fed::compute_into(f, *c.law, p.fr);
+  fed::compute_pass(f, p.fx, *c.law, p.fr);
 
   states::Facts& sf = p.sf;
   for (int k = 0; k < 2; ++k) {
@@ -1182,15 +1192,22 @@ void pre65_cover(const Sim& m, Ctx& c) {
 }
 
 // 14. Sale order: losses and low gains first; an old lot as if 3 points lower.
-void sale_order(const St& s, Ctx& c) {
+void sale_order(const St& s, const Plan& plan, Ctx& c) {
   c.lot_count = s.lot_count;
   double key[8];
   for (int j = 0; j < s.lot_count; ++j) {
     c.ratio[j] = gain_ratio(s.lots[j]);
     key[j] = c.ratio[j] - (s.lots[j].old ? 0.03 : 0);
     c.order[j] = j;
+    c.lot_value[j] = pos(s.lots[j].value);
   }
   sort_by(c.order, s.lot_count, key);
+  c.n_low = c.n_high = 0;
+  for (int k = 0; k < s.lot_count; ++k) {
+    const int j = c.order[k];
+    if (c.ratio[j] <= plan.keep) c.low[c.n_low++] = j;
+    else c.high[c.n_high++] = j;
+  }
 }
 
 // 15. The spending solve: the year's money in and out, then the fixed point
@@ -1225,7 +1242,7 @@ Solved spending_solve(const Sim& m, const St& s, const Plan& plan, Ctx& c, Pass&
   fixed_facts(h, s, c, p);
   auto solve = [&]() {
     for (int n = 0; n < 48; ++n) {
-      solve_pass(h, s, c, plan, G, H, prev_salt, p);
+      solve_pass(h, s, c, G, H, prev_salt, p);
       prev_salt = p.sr.tax + p.sr.local;
       if (!std::isfinite(p.T)) p.T = 0;
       if (std::fabs(p.T - G) < 0.5 || n == 47) break;
@@ -1561,7 +1578,7 @@ Probe Sim::year(int t, St& s, double draw, double inh, double unwind, const Plan
   early_flags(*this, s, c);                 // 11
   medicare(*this, s, d, c);                 // 12
   pre65_cover(*this, c);                    // 13
-  sale_order(s, c);                         // 14
+  sale_order(s, plan, c);                   // 14
   // The pass record (about 2 KB) is reused from year to year instead of
   // being cleared: every pass writes all it reads.
   thread_local Pass scratch;
