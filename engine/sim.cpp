@@ -3,6 +3,7 @@
 #include "sim.hpp"
 
 #include <algorithm>
+#include <array>
 #include <bit>
 #include <cmath>
 #include <limits>
@@ -90,6 +91,13 @@ double age_curve(int age) {
 // Tolerance for ages compared at a month's middle: sums of twelfths carry
 // rounding error of a few ulps.
 constexpr double kAgeEps = 1e-9;
+
+// The middle of each month of a year, in years: (j + 0.5) / 12.
+constexpr std::array<double, 12> kMidMonth = [] {
+  std::array<double, 12> mid{};
+  for (int j = 0; j < 12; ++j) mid[size_t(j)] = (j + 0.5) / 12;
+  return mid;
+}();
 
 // Benchmark silver premium of a 40-year-old, 2026 dollars a month.
 constexpr double kBenchmark40 = 625;
@@ -1173,19 +1181,19 @@ void pre65_cover(const Sim& m, Ctx& c) {
   for (int k = 0; k < m.people; ++k) {
     if (!c.alive[k]) continue;
     const auto& p = h.people[k];
+    // A month's cost, the same in every month of the year.
+    const double month = m.employer_cover         ? hx * h.health.employer_month / m.under65
+                         : h.health.aca_month > 0 ? hx * h.health.aca_month / m.under65
+                                                  : hx * kBenchmark40 * age_curve(c.age[k]) / kAgeCurve[0];
     for (int j = 0; j < 12; ++j) {
       // Mid-month age; a month whose middle falls exactly on the 65th birthday
-      // (or on the retirement age) is decided as in exact arithmetic.
-      const double a = c.exact[k] + (j + 0.5) / 12;
-      if (!(a < 65 - kAgeEps)) continue;
+      // (or on the retirement age) is decided as in exact arithmetic. The
+      // months after the 65th birthday are all on Medicare.
+      const double a = c.exact[k] + kMidMonth[j];
+      if (!(a < 65 - kAgeEps)) break;
       if (p.wages > 0 && a < p.retire_age - kAgeEps) continue;
-      if (m.employer_cover) {
-        c.employer += hx * h.health.employer_month / m.under65;
-      } else if (h.health.aca_month > 0) {
-        c.bench[j] += hx * h.health.aca_month / m.under65;
-      } else {
-        c.bench[j] += hx * kBenchmark40 * age_curve(c.age[k]) / kAgeCurve[0];
-      }
+      if (m.employer_cover) c.employer += month;
+      else c.bench[j] += month;
     }
   }
   for (double bm : c.bench) c.bench_sum += bm;
