@@ -9,8 +9,17 @@
     const local = (() => { try { return root.localStorage; } catch (e) { return null; } })();
     const core = root.MVCore.createCore({ lanes: root.MVLanes, store: root.MVCore.makeStore(session, local) });
     root.MVApp = { core, brand, lanes: root.MVLanes };
-    // The lanes of the first answers are made ready while the page draws.
-    if (root.MVLanes) root.MVLanes.warmUp(['first', 'quick']);
+    // The lanes of the first answers are made ready while the page draws:
+    // the provisional and warm quick lanes, and the lanes a new household's
+    // searches are split over, so its first quick search does not wait for
+    // their workers to start.
+    if (root.MVLanes) {
+      const kit = root.MVLanesKit;
+      const names = ['first', 'quick'];
+      const parts = kit ? kit.partsFor(root.navigator && root.navigator.hardwareConcurrency) : 1;
+      for (let i = 0; i < parts; i++) names.push(kit ? kit.partLane(i) : 'main');
+      root.MVLanes.warmUp(names);
+    }
     root.MVShell.boot(core, brand, document.getElementById('app'));
   }
 
