@@ -1,10 +1,12 @@
 #include "json.hpp"
 
 #include <cerrno>
+#include <cstdint>
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <string>
 
 namespace json {
 
@@ -508,6 +510,9 @@ std::string format_number(double v) {
   if (v == 0) return "0";
   char buf[40];
   if (v == std::floor(v) && std::fabs(v) < 1e21) {
+    // A whole number prints its digits; within 2^63 the integer conversion
+    // is exact and much cheaper than "%.0f".
+    if (std::fabs(v) < 0x1p63) return std::to_string(static_cast<int64_t>(v));
     std::snprintf(buf, sizeof buf, "%.0f", v);
     return buf;
   }
@@ -519,8 +524,10 @@ std::string format_number(double v) {
   // a few formats instead of up to seventeen. At a power of two the interval
   // is narrower below than above, so each count is tried in turn.
   auto reads_back = [&](int prec) {
-    std::snprintf(buf, sizeof buf, "%.*g", prec, v);
-    return std::strtod(buf, nullptr) == v;
+    // At most 17 digits, a sign, a point and a four-character exponent: the
+    // form always fits.
+    const int n = std::snprintf(buf, sizeof buf, "%.*g", prec, v);
+    return n > 0 && n < int(sizeof buf) && std::strtod(buf, nullptr) == v;
   };
   int frac_exp = 0;
   const bool power_of_two = std::frexp(std::fabs(v), &frac_exp) == 0.5;
@@ -530,6 +537,16 @@ std::string format_number(double v) {
   } else {
     int lo = 1, hi = 17;
     char best[40] = "";
+    // Computed amounts mostly need 16 or 17 digits: 16 is tried first, then
+    // 15, and the halving goes on below only when both read back.
+    for (const int prec : {16, 15}) {
+      if (!reads_back(prec)) {
+        lo = prec + 1;
+        break;
+      }
+      hi = prec;
+      std::memcpy(best, buf, sizeof best);
+    }
     while (lo < hi) {
       const int mid = (lo + hi) / 2;
       if (reads_back(mid)) {
