@@ -462,6 +462,8 @@
 
     return {
       S, hooks, store,
+      // How many lanes a search is split over.
+      parts,
       onChange(f) { callbacks.push(f); },
       restore, setRemember, save, plan, replan, update, load, notify,
       stashOwn, ownStash, backToOwn, isSample,

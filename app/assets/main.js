@@ -14,10 +14,8 @@
     // searches are split over, so its first quick search does not wait for
     // their workers to start.
     if (root.MVLanes) {
-      const kit = root.MVLanesKit;
       const names = ['first', 'quick'];
-      const parts = kit ? kit.partsFor(root.navigator && root.navigator.hardwareConcurrency) : 1;
-      for (let i = 0; i < parts; i++) names.push(kit ? kit.partLane(i) : 'main');
+      for (let i = 0; i < core.parts; i++) names.push(root.MVLanesKit.partLane(i));
       root.MVLanes.warmUp(names);
     }
     root.MVShell.boot(core, brand, document.getElementById('app'));
