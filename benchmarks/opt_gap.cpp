@@ -229,10 +229,12 @@ std::map<std::string, double> read_reference() {
   return out;
 }
 
-double effort_score(const model::Household& h, const opt::Effort& e, double* seconds = nullptr) {
+double effort_score(const model::Household& h, const opt::Effort& e, double* seconds = nullptr,
+                    uint64_t* years = nullptr) {
   sim::Sim s(h);
   const auto t0 = std::chrono::steady_clock::now();
   const double score = opt::optimize(s, nullptr, e).score;
+  if (years) *years += s.steps;
   if (seconds) *seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count();
   return score;
 }
@@ -410,18 +412,20 @@ void table() {
   // search is judged by.
   double sum = 0, worst = 0;
   int households = 0;
+  uint64_t years = 0;  // full's simulated years, summed
   for (const Bench& b : benches()) {
     const auto it = ref.find(b.name);
     double full_s = 0;
     const double q = effort_score(b.h, opt::plan_effort("quick"));
-    const double f = effort_score(b.h, opt::plan_effort("full"), &full_s);
+    const double f = effort_score(b.h, opt::plan_effort("full"), &full_s, &years);
     const double gap = row(b, q, f, effort_score(b.h, opt::plan_effort("deep")), it == ref.end() ? 0 : it->second,
                            it != ref.end(), full_s);
     sum += gap;
     worst = std::max(worst, gap);
     ++households;
   }
-  std::printf("%d households: full's gaps sum to %.0f, the largest %.0f\n", households, sum, worst);
+  std::printf("%d households: full's gaps sum to %.0f, the largest %.0f; full simulated %llu years\n", households, sum,
+              worst, (unsigned long long)years);
 }
 
 // The answers' consistency on the samples: full from cold and full warmed

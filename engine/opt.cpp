@@ -182,13 +182,20 @@ Effort plan_effort(std::string_view effort) {
   // against $43k at 1.9 million), and the what-if's inherited moves on the
   // samples' full plans no longer find gains. Quick keeps six tenths: with
   // two sweeps its polish is what gains most.
-  if (effort == "deep") return {1'750'000, 30, 3'500'000, false, kFullSearchShare};
-  return {1'750'000, 30, 0, false, kFullSearchShare};
+  // Full and deep search lean (`Opt::lean`): over the thirteen households
+  // full then spent 21% fewer simulated years (polishes that stop sooner)
+  // and left $42k below the best known plans where the whole polish left
+  // $43k; the samples' full plans scored $10 to $2,000 higher, and the
+  // what-if's inherited moves on them still gain nothing. Quick keeps the
+  // whole polish and every pair of claiming ages each round: lean, its
+  // plans scored $1,300 lower summed over the thirteen households.
+  if (effort == "deep") return {1'750'000, 30, 3'500'000, false, kFullSearchShare, true};
+  return {1'750'000, 30, 0, false, kFullSearchShare, true};
 }
 
 Effort compare_effort(std::string_view effort) {
-  if (effort == "full") return {1'800'000, 30, 0, false, kFullSearchShare};
-  if (effort == "deep") return {4'800'000, 12, 0, false, kFullSearchShare};
+  if (effort == "full") return {1'800'000, 30, 0, false, kFullSearchShare, true};
+  if (effort == "deep") return {4'800'000, 12, 0, false, kFullSearchShare, true};
   return {540'000, 3};
 }
 
@@ -383,7 +390,7 @@ std::vector<uint32_t> Opt::claim_options(int k) const {
   return out;
 }
 
-double Opt::search_claims(Plan& plan, double score) {
+double Opt::search_claims(Plan& plan, double score, bool pairs) {
   const std::vector<uint32_t> A = claim_options(0);
   const std::vector<uint32_t> B = sim_.people >= 2 ? claim_options(1) : std::vector<uint32_t>{plan.claim[1]};
   if (A.size() * B.size() < 2) return score;
@@ -393,6 +400,7 @@ double Opt::search_claims(Plan& plan, double score) {
   for (uint32_t a : A) {
     for (uint32_t b : B) {
       if (a == orig[0] && b == orig[1]) continue;
+      if (!pairs && a != orig[0] && b != orig[1]) continue;
       if (spent()) goto done;
       plan.claim = {a, b};
       const double s = this->score(plan);
@@ -847,6 +855,7 @@ double Opt::polish_steps(Plan& plan, double best, double size, int t0) {
       }
     }
   }
+  if (lean_) return best;
   // An amount moved from one (lever, year) to another within the window:
   // between years, between the two levers of a year, or both.
   struct Point {
@@ -925,7 +934,7 @@ double Opt::polish(Plan& plan, double score, int t0) {
       }
     }
     best = deadline_pull(plan, best, t0);
-    best = polish_whatif(plan, best, t0);
+    if (!lean_) best = polish_whatif(plan, best, t0);
     if (spent() || !(best > start + 1)) break;
   }
   return best;
@@ -942,7 +951,7 @@ double Opt::improve(Plan& plan, double score, int iterations, int t0) {
     double s2 = sweep(plan, s, t0, lines);
     // The claiming ages and switches against the new draws (whole-plan
     // searches only, so not in a refinement of later years).
-    if (t0 == 0) s2 = search_switches(plan, search_claims(plan, s2));
+    if (t0 == 0) s2 = search_switches(plan, search_claims(plan, s2, !lean_));
     const bool stalled = !(s2 > s + kSweepGain);
     force_lines = stalled && !lines;
     if (!force_lines && (stalled || r % kLineSweeps == 1)) {
@@ -1229,6 +1238,7 @@ Result optimize(sim::Sim& sim, const Plan* warm, const Effort& effort, Part part
     sim::Sim local = sim;
     local.steps = 0;
     Opt lo(local, share);
+    lo.lean(effort.lean);
     Plan p = starts[jobs[j]];
     const double s = lo.search_start(p, effort.iterations, effort.search_share);
     slots[j] = {std::move(p), s, local.steps};
@@ -1250,6 +1260,7 @@ Result optimize(sim::Sim& sim, const Plan* warm, const Effort& effort, Part part
   // re-swept.
   if (effort.polish > 0) {
     Opt po(sim, sim.steps + effort.polish);
+    po.lean(effort.lean);
     best_score = po.improve(best, best_score, effort.iterations, 0);
     for (int r = 0; r < kOuterRounds * 2; ++r) {
       if (po.spent()) break;

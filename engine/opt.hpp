@@ -27,6 +27,9 @@
 //     pairs of the window at falling sizes, what the deadline year must take
 //     moved into earlier years, and the what-if's own move (a year's
 //     inherited withdrawal 20,000 up or down, the later years re-planned);
+//     "full" and "deep" search lean (see `Opt::lean`): their polish keeps to
+//     each lever's own steps, and their sweeps re-try one claiming age at a
+//     time;
 //   - a start equal to an earlier one is not searched; its share of the
 //     budget goes to the others;
 //   - the answer of the "full" effort depends only on the household: a warm
@@ -98,6 +101,8 @@ struct Effort {
   uint64_t polish = 0;
   bool use_warm = false;  // whether a warm plan is a start
   double search_share = kSearchShare;
+  // A lean search (see `Opt::lean`).
+  bool lean = false;
 };
 
 // A share of the starts: of the distinct starts in their order, those whose
@@ -155,7 +160,9 @@ class Opt {
 
   // Each improves the plan in place and returns its new score, given its
   // current score.
-  double search_claims(sim::Plan& plan, double score);
+  // `pairs`: every pair of the two people's claiming ages, else one
+  // person's claiming age at a time with the other's kept.
+  double search_claims(sim::Plan& plan, double score, bool pairs = true);
   double search_switches(sim::Plan& plan, double score);
   // `lines`: with the candidates at the year's income lines (else only the
   // fixed steps and the moves to the next year).
@@ -189,6 +196,15 @@ class Opt {
   void to_horizon(sim::Plan& plan, bool hold_draw) const;
 
   bool spent() const { return sim_.steps > budget_; }
+  // A lean search spends its budget where full searches gain: a sweep round
+  // re-tries one person's claiming age at a time (every pair only at the
+  // start of a search and among the outer choices), and the final polish
+  // moves each lever on its own, without the amounts moved between two
+  // (lever, year) pairs or the what-if's move. Measured over full searches
+  // of the thirteen benchmark households, those took about a third of the
+  // second half of each start's budget and gained under a tenth of what
+  // the sweeps gained there.
+  void lean(bool on) { lean_ = on; }
   // What lever c could take in year t from the year-start state s, today's
   // dollars.
   double cap_of(int t, const sim::St& s, Coord c) const { return cap(t, s, c); }
@@ -216,6 +232,7 @@ class Opt {
   std::vector<std::vector<sim::St>> cache_; // per scenario: state at each year start
   std::vector<double> cached_score_;        // per scenario: score of the cached run
   sim::St scratch_;
+  bool lean_ = false;
 };
 
 // Runs the optimizer on `sim` with an optional warm plan (a start only when
