@@ -79,6 +79,12 @@ constexpr double kMinTransfer = 500;
 // most promising choices get their draws re-swept each round.
 constexpr int kOuterRounds = 3;
 constexpr size_t kOuterTries = 3;
+// A lean search's: one round, the two most promising re-swept. Over the
+// thirteen benchmark households full's plans were the same to the dollar as
+// with three rounds of three, in 5% fewer simulated years; one try a round
+// left $7,000 more below the best known plans.
+constexpr int kLeanOuterRounds = 1;
+constexpr size_t kLeanOuterTries = 2;
 
 // The final polish: the sizes of its moves (today's dollars), its rounds, and
 // the what-if's move of a year's inherited withdrawal.
@@ -1032,9 +1038,9 @@ double Opt::search_start(Plan& plan, int iterations, double share) {
   s = search_claims(plan, s);
   s = search_switches(plan, s);
   s = improve(plan, s, iterations, 0);
-  for (int r = 0; r < kOuterRounds; ++r) {
+  for (int r = 0; r < (lean_ ? kLeanOuterRounds : kOuterRounds); ++r) {
     if (spent()) break;
-    const double s2 = outer(plan, s, iterations, kOuterTries);
+    const double s2 = outer(plan, s, iterations, lean_ ? kLeanOuterTries : kOuterTries);
     const bool gained = better(s2, s);
     s = s2;
     if (!gained) break;

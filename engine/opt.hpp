@@ -198,7 +198,8 @@ class Opt {
   bool spent() const { return sim_.steps > budget_; }
   // A lean search spends its budget where full searches gain: a sweep round
   // re-tries one person's claiming age at a time (every pair only at the
-  // start of a search and among the outer choices), and the final polish
+  // start of a search and among the outer choices), one round of outer
+  // choices re-sweeps the two most promising, and the final polish
   // moves each lever on its own, without the amounts moved between two
   // (lever, year) pairs or the what-if's move. Measured over full searches
   // of the thirteen benchmark households, those took about a third of the
