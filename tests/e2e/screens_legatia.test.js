@@ -293,7 +293,13 @@ test('the Tenrow screens', { skip: skipAll || false, timeout: 900000 }, async (t
       const p = await openPage('#/plan', withHousehold(household(), report()));
       await p.locator('h1').getByText('Empty it by 2034 for the least tax').waitFor();
       assert.equal(await text(p.locator('.chips .chip').last()), '9 tax years left, counting this one');
-      const subs = await p.locator('.countdown .chart-sub').allTextContents();
+      // The chart draws its labels once it has its width, a frame or more after
+      // the heading, and again when the full answer comes: read them in one go
+      // once they are there.
+      const subs = await (await p.waitForFunction(() => {
+        const xs = [...document.querySelectorAll('.countdown .chart-sub')].map((e) => e.textContent);
+        return xs.length ? xs : null;
+      })).jsonValue();
       const all = ['year 2', 'year 3', 'year 4', 'year 5', 'year 6', 'year 7', 'year 8', 'year 9', 'deadline'];
       if (width >= 980) assert.deepEqual(subs, all);
       else {
