@@ -3,6 +3,7 @@
 // from full).
 #include <gtest/gtest.h>
 
+#include <string>
 #include <vector>
 
 #include "model.hpp"
@@ -43,11 +44,12 @@ const Fixture kHouseholds[] = {
     {"couple_marketplace", couple_marketplace},
 };
 
-opt::Effort effort(uint64_t budget, int iterations, uint64_t polish = 0) {
+opt::Effort effort(uint64_t budget, int iterations, uint64_t polish = 0, bool lean = false) {
   opt::Effort e;
   e.budget = budget;
   e.iterations = iterations;
   e.polish = polish;
+  e.lean = lean;
   return e;
 }
 
@@ -59,55 +61,60 @@ opt::Result run(const Household& h, const sim::Plan* warm, const opt::Effort& e,
   return r;
 }
 
+// Both kinds of search: quick's whole one and full's lean one.
 TEST(OptStarts, ThreadsGiveTheSingleThreadedAnswer) {
   for (const Fixture& f : kHouseholds) {
-    SCOPED_TRACE(f.name);
-    const Household h = f.make();
-    uint64_t one = 0, many = 0;
-    const opt::Result a = run(h, nullptr, effort(600000, 30), {}, 1, &one);
-    const opt::Result b = run(h, nullptr, effort(600000, 30), {}, 4, &many);
-    EXPECT_EQ(a.plan, b.plan);
-    EXPECT_EQ(a.score, b.score);
-    EXPECT_EQ(a.start, b.start);
-    EXPECT_EQ(a.start_score, b.start_score);
-    EXPECT_EQ(one, many);
+    for (bool lean : {false, true}) {
+      SCOPED_TRACE(std::string(f.name) + (lean ? " lean" : ""));
+      const Household h = f.make();
+      uint64_t one = 0, many = 0;
+      const opt::Result a = run(h, nullptr, effort(600000, 30, 0, lean), {}, 1, &one);
+      const opt::Result b = run(h, nullptr, effort(600000, 30, 0, lean), {}, 4, &many);
+      EXPECT_EQ(a.plan, b.plan);
+      EXPECT_EQ(a.score, b.score);
+      EXPECT_EQ(a.start, b.start);
+      EXPECT_EQ(a.start_score, b.start_score);
+      EXPECT_EQ(one, many);
+    }
   }
 }
 
 TEST(OptStarts, BestOfThePartsIsTheWholeAnswer) {
   for (const Fixture& f : kHouseholds) {
-    SCOPED_TRACE(f.name);
-    const Household h = f.make();
-    const opt::Effort e = effort(600000, 30);
-    const opt::Result whole = run(h, nullptr, e, {}, 2);
-    ASSERT_GE(whole.starts, 2);
-    // More parts than starts included: a part without starts of its own
-    // searches nothing and answers start -1, never kept over one that
-    // searched.
-    for (int of : {2, 3, whole.starts + 2}) {
-      SCOPED_TRACE(of);
-      opt::Result pick;
-      bool have = false;
-      int idle = 0;
-      for (int i = 0; i < of; ++i) {
-        const opt::Result r = run(h, nullptr, e, {i, of}, 1);
-        EXPECT_EQ(r.starts, whole.starts);
-        if (r.start < 0) {
-          ++idle;
-          EXPECT_FALSE(r.plan.inh.empty());
-          continue;
+    for (bool lean : {false, true}) {
+      SCOPED_TRACE(std::string(f.name) + (lean ? " lean" : ""));
+      const Household h = f.make();
+      const opt::Effort e = effort(600000, 30, 0, lean);
+      const opt::Result whole = run(h, nullptr, e, {}, 2);
+      ASSERT_GE(whole.starts, 2);
+      // More parts than starts included: a part without starts of its own
+      // searches nothing and answers start -1, never kept over one that
+      // searched.
+      for (int of : {2, 3, whole.starts + 2}) {
+        SCOPED_TRACE(of);
+        opt::Result pick;
+        bool have = false;
+        int idle = 0;
+        for (int i = 0; i < of; ++i) {
+          const opt::Result r = run(h, nullptr, e, {i, of}, 1);
+          EXPECT_EQ(r.starts, whole.starts);
+          if (r.start < 0) {
+            ++idle;
+            EXPECT_FALSE(r.plan.inh.empty());
+            continue;
+          }
+          if (!have || r.start_score > pick.start_score ||
+              (r.start_score == pick.start_score && r.start < pick.start)) {
+            pick = r;
+            have = true;
+          }
         }
-        if (!have || r.start_score > pick.start_score ||
-            (r.start_score == pick.start_score && r.start < pick.start)) {
-          pick = r;
-          have = true;
+        EXPECT_EQ(pick.plan, whole.plan);
+        EXPECT_EQ(pick.start, whole.start);
+        EXPECT_EQ(pick.start_score, whole.start_score);
+        if (of > whole.starts) {
+          EXPECT_GE(idle, of - whole.starts);
         }
-      }
-      EXPECT_EQ(pick.plan, whole.plan);
-      EXPECT_EQ(pick.start, whole.start);
-      EXPECT_EQ(pick.start_score, whole.start_score);
-      if (of > whole.starts) {
-        EXPECT_GE(idle, of - whole.starts);
       }
     }
   }
