@@ -195,13 +195,14 @@ Effort plan_effort(std::string_view effort) {
   // what-if's inherited moves on them still gain nothing. Quick keeps the
   // whole polish and every pair of claiming ages each round: lean, its
   // plans scored $1,300 lower summed over the thirteen households.
-  if (effort == "deep") return {1'750'000, 30, 3'500'000, false, kFullSearchShare, true};
-  return {1'750'000, 30, 0, false, kFullSearchShare, true};
+  if (effort == "deep")
+    return {.budget = 1'750'000, .iterations = 30, .polish = 3'500'000, .search_share = kFullSearchShare, .lean = true};
+  return {.budget = 1'750'000, .iterations = 30, .search_share = kFullSearchShare, .lean = true};
 }
 
 Effort compare_effort(std::string_view effort) {
-  if (effort == "full") return {1'800'000, 30, 0, false, kFullSearchShare, true};
-  if (effort == "deep") return {4'800'000, 12, 0, false, kFullSearchShare, true};
+  if (effort == "full") return {.budget = 1'800'000, .iterations = 30, .search_share = kFullSearchShare, .lean = true};
+  if (effort == "deep") return {.budget = 4'800'000, .iterations = 12, .search_share = kFullSearchShare, .lean = true};
   return {540'000, 3};
 }
 
