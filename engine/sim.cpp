@@ -1588,8 +1588,14 @@ Probe Sim::year(int t, St& s, double draw, double inh, double unwind, const Plan
   pre65_cover(*this, c);                    // 13
   sale_order(s, plan, c);                   // 14
   // The pass record (about 2 KB) is reused from year to year instead of
-  // being cleared: every pass writes all it reads.
+  // being cleared: every pass writes all it reads. One per thread natively;
+  // the engine image runs one thread per instance (each lane is a worker of
+  // its own), and its thread-local storage would need the atomics feature.
+#ifdef __EMSCRIPTEN__
+  static Pass scratch;
+#else
   thread_local Pass scratch;
+#endif
   Pass& p = scratch;
   const Solved r = spending_solve(*this, s, plan, c, p);   // 15
   const double shortfall = apply_year(*this, s, plan, c, p, r);  // 16
