@@ -30,6 +30,9 @@
     return new Error(text);
   }
 
+  // The lane of the compiling warm-up (see warmUp).
+  const WARM_LANE = 'warm';
+
   // At most this many lanes share one plan search.
   const MAX_PARTS = 4;
 
@@ -253,10 +256,13 @@
     /**
      * @param {string} method
      * @param {object} [payload]
-     * @param {{ lane?: string, replace?: boolean, parse?: boolean, args?: object, stoppable?: boolean }} [options]
+     * @param {{ lane?: string, replace?: boolean, parse?: boolean, args?: object, stoppable?: boolean, warming?: boolean }} [options]
      */
     function call(method, payload, options) {
       const o = options || {};
+      // A search a person waits on ends the warm-up: it must not share the
+      // processors with it.
+      if ((method === 'plan' || method === 'compare') && !o.warming) stopWarm();
       const lane = laneNamed(o.lane || 'aux');
       return new Promise((resolve, reject) => {
         const job = {
@@ -316,6 +322,19 @@
       return call('plan', { household, warm, effort: 'quick' }, { lane: 'quick', replace: true });
     }
 
+    // Ends the compiling warm-up, whether it answered or not: its worker is
+    // stopped (what it got compiled stays compiled) and its lane forgotten.
+    function stopWarm() {
+      const lane = lanes.get(WARM_LANE);
+      if (!lane) return;
+      lanes.delete(WARM_LANE);
+      const jobs = (lane.busy ? [lane.busy] : []).concat(lane.queue);
+      lane.busy = null;
+      lane.queue = [];
+      dropWorker(lane);
+      for (const j of jobs) j.reject(superseded());
+    }
+
     /**
      * Stops the plan searches running on the search lanes: each is settled
      * "superseded" and its worker replaced by a fresh one, so a newer search
@@ -367,11 +386,23 @@
       // first lane also answers one small plan, so the planning code is
       // compiled before a person waits on it (a plan asked for meanwhile
       // replaces it if it has not started).
-      warmUp: (names) => {
+      // With a household, a lane of its own also runs one quick search of it:
+      // engines that compile in tiers (the desktop's web view first runs the
+      // image in an interpreter, then in two compilers one after the other)
+      // then run the search code at its fastest by the time a person's first
+      // search starts, instead of compiling it during that search. Every
+      // lane shares the one compiled engine, so what the warm-up compiled is
+      // theirs too. The warm-up ends when it answers, or at once when a plan
+      // or a comparison is asked for.
+      warmUp: (names, household) => {
         names.forEach((name, i) => {
           if (i > 0) laneNamed(name);
-          else call('plan', { effort: 'first' }, { lane: name, replace: true, parse: false }).catch(() => {});
+          else call('plan', { effort: 'first' }, { lane: name, replace: true, parse: false, warming: true }).catch(() => {});
         });
+        if (household) {
+          call('plan', { household, effort: 'quick' }, { lane: WARM_LANE, parse: false, warming: true })
+            .then(stopWarm, () => {});
+        }
       },
       // For inspection by the page's own tests and diagnostics.
       laneState: (name) => {

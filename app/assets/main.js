@@ -16,7 +16,12 @@
     if (root.MVLanes) {
       const names = ['first', 'quick'];
       for (let i = 0; i < core.parts; i++) names.push(root.MVLanesKit.partLane(i));
-      root.MVLanes.warmUp(names);
+      // The warm-up searches the couple's sample (marketplace years, Medicare,
+      // a brokerage account): it runs nearly all of the planning code.
+      const list = root.MVSamples ? root.MVSamples.personas() : [];
+      const sample = list.find((s) => s.id === 'david') || list[0];
+      const C = root.MVCore;
+      root.MVLanes.warmUp(names, sample ? C.engineInput(C.tidy(C.clone(sample.h))) : undefined);
     }
     root.MVShell.boot(core, brand, document.getElementById('app'));
   }
