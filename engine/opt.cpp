@@ -91,6 +91,9 @@ constexpr size_t kLeanOuterTries = 2;
 constexpr double kPolishSizes[4] = {50000, 20000, 5000, 1000};
 constexpr int kPolishRounds = 4;
 constexpr double kWhatIfMove = 20000;
+// The jumps of a lean search that settled before its budget (see
+// Opt::kicks): a year's own-account draw of at least this much is moved.
+constexpr double kKickFloor = 1000;
 // The share of each start's budget full's and deep's searches spend before
 // the polish (see plan_effort; quick keeps kSearchShare).
 constexpr double kFullSearchShare = 0.9;
@@ -1047,7 +1050,34 @@ double Opt::search_start(Plan& plan, int iterations, double share) {
     if (!gained) break;
   }
   budget_ = whole;
-  return polish(plan, s, 0);
+  s = polish(plan, s, 0);
+  return lean_ ? kicks(plan, s, iterations) : s;
+}
+
+double Opt::kicks(Plan& plan, double score, int iterations) {
+  const int w = std::min(window(), int(plan.draw.size()));
+  double s = score;
+  bool tried = false;
+  for (int d = w - 1; d >= 1 && !spent(); --d) {
+    for (int a = 0; a < w && !spent(); ++a) {
+      for (const int b : {a + d, a - d}) {
+        if (b < 0 || b >= w || spent()) continue;
+        if (!(plan.draw[size_t(a)] > kKickFloor)) continue;
+        Plan q = plan;
+        q.draw[size_t(b)] += q.draw[size_t(a)];
+        q.draw[size_t(a)] = 0;
+        tried = true;
+        const double sq = improve(q, states(q), iterations, 0);
+        if (better(sq, s)) {
+          plan = std::move(q);
+          s = sq;
+        }
+      }
+    }
+  }
+  // The caches hold the last jump's plan; they are the incumbent's again.
+  if (tried) states(plan);
+  return s;
 }
 
 void Opt::refine(Plan& plan, int t0) {

@@ -29,7 +29,9 @@
 //     inherited withdrawal 20,000 up or down, the later years re-planned);
 //     "full" and "deep" search lean (see `Opt::lean`): their polish keeps to
 //     each lever's own steps, and their sweeps re-try one claiming age at a
-//     time;
+//     time; a lean search that settles before its budget spends the rest on
+//     jumps (a year's draw moved whole to a far year, then re-searched; see
+//     `Opt::kicks`);
 //   - a start equal to an earlier one is not searched; its share of the
 //     budget goes to the others;
 //   - the answer of the "full" effort depends only on the household: a warm
@@ -151,6 +153,14 @@ class Opt {
   // what-if's own move (a year's inherited withdrawal 20,000 up or down with
   // the later years re-planned) in each year of the window.
   double polish(sim::Plan& plan, double score, int t0);
+  // With what a lean search has left of its budget once the polish ends (it
+  // settled early): jumps no move above makes, a year's whole own-account
+  // draw moved to another year of the inherited window, the years farthest
+  // apart first, each followed by a whole re-search and kept when that
+  // scores better. Such a plan is often stuck with its draws in the wrong
+  // years: each move above gains nothing on its own, and the jump plus the
+  // re-search does. Stops with the budget.
+  double kicks(sim::Plan& plan, double score, int iterations);
 
   // A standard plan: rule 0 takes only the required amounts; rule 1 fills
   // ordinary taxable income to the top of bracket `level` (1 = 12%, 2 = 22%,

@@ -374,6 +374,37 @@ TEST(OptSearch, ManagedAccountUnwindStaysInsideItsWindow) {
   EXPECT_NEAR(fresh_score(h, r.plan), r.score, 1e-6);
 }
 
+// The jumps of a lean search with budget left: what comes back is never
+// worse, is the returned plan's own score, and the year-start caches are that
+// plan's again (a later move resumes from them); they stop with the budget.
+TEST(OptMoves, JumpsNeverLoseAndLeaveTheCachesOnThePlan) {
+  const Household h = single_heir();
+  sim::Sim s(h);
+  opt::Opt o(s, 400000);
+  o.lean(true);
+  sim::Plan p = o.baseline(0, 1, o.default_claims());
+  // A year's draw far too big for its year: the jump moves it whole.
+  p.draw[0] = 150000;
+  const double before = o.states(p);
+  const double after = o.kicks(p, before, 30);
+  EXPECT_TRUE(opt::better(after, before)) << before << " -> " << after;
+  EXPECT_DOUBLE_EQ(o.score(p), after);
+  EXPECT_LE(s.steps, 400000u + 3000u);
+  for (int t : {0, 3}) {
+    sim::Plan q = p;
+    q.draw[size_t(t)] += 5000;
+    EXPECT_DOUBLE_EQ(o.score_from(q, t), o.score(q)) << t;
+  }
+  // Without budget nothing is tried.
+  opt::Opt none(s, s.steps);
+  none.lean(true);
+  sim::Plan r = o.baseline(0, 1, o.default_claims());
+  r.draw[0] = 150000;
+  const double spent_before = none.states(r);
+  EXPECT_EQ(none.kicks(r, spent_before, 30), spent_before);
+  EXPECT_EQ(r.draw[0], 150000);
+}
+
 TEST(OptRefine, KeepsEarlierYearsAndNeverLoses) {
   const Household h = single_heir();
   sim::Sim s(h);
