@@ -1307,6 +1307,8 @@ Result optimize(sim::Sim& sim, const Plan* warm, const Effort& effort, Part part
       if (!gained) break;
     }
     best_score = po.polish(best, best_score, 0);
+    // What is left of the further budget goes to the jumps.
+    if (effort.lean) best_score = po.kicks(best, best_score, effort.iterations);
   }
 
   // Whole dollars read better; keep them when they cost at most a dollar.

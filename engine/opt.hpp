@@ -36,7 +36,8 @@
 //     budget goes to the others;
 //   - the answer of the "full" effort depends only on the household: a warm
 //     plan is a start of the "quick" effort only, and "deep" continues from
-//     the full answer with a further budget;
+//     the full answer with a further budget (its jumps too, with what its
+//     continuation leaves);
 //   - a candidate replaces the incumbent only when it scores better by more
 //     than $0.50, so ties keep the incumbent and the search cannot cycle.
 //
