@@ -399,10 +399,11 @@
           if (i > 0) laneNamed(name);
           else call('plan', { effort: 'first' }, { lane: name, replace: true, parse: false, warming: true }).catch(() => {});
         });
-        if (household) {
-          call('plan', { household, effort: 'quick' }, { lane: WARM_LANE, parse: false, warming: true })
-            .then(stopWarm, () => {});
-        }
+        // Settles true once the warm-up search answered, false when there was
+        // none, it was stopped or the engine refused it.
+        if (!household) return Promise.resolve(false);
+        return call('plan', { household, effort: 'quick' }, { lane: WARM_LANE, warming: true })
+          .then(() => { stopWarm(); return true; }, () => { stopWarm(); return false; });
       },
       // For inspection by the page's own tests and diagnostics.
       laneState: (name) => {

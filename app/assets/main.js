@@ -17,11 +17,12 @@
       const names = ['first', 'quick'];
       for (let i = 0; i < core.parts; i++) names.push(root.MVLanesKit.partLane(i));
       // The warm-up searches the couple's sample (marketplace years, Medicare,
-      // a brokerage account): it runs nearly all of the planning code.
-      const list = root.MVSamples ? root.MVSamples.personas() : [];
+      // a brokerage account): it runs nearly all of the planning code. On a
+      // single processor it would take the page's own time, so there is none.
+      const list = root.MVSamples && core.parts > 1 ? root.MVSamples.personas() : [];
       const sample = list.find((s) => s.id === 'david') || list[0];
       const C = root.MVCore;
-      root.MVLanes.warmUp(names, sample ? C.engineInput(C.tidy(C.clone(sample.h))) : undefined);
+      root.MVApp.warmed = root.MVLanes.warmUp(names, sample ? C.engineInput(C.tidy(C.clone(sample.h))) : undefined);
     }
     root.MVShell.boot(core, brand, document.getElementById('app'));
   }

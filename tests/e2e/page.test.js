@@ -80,6 +80,12 @@ test('the planner page', { skip: skipAll || false, timeout: 600000 }, async (t) 
     const law = await p.evaluate(() => MVLanes.call('law').then((a) => ({ keys: Object.keys(a).length, ms: typeof a.__ms })));
     assert.ok(law.keys > 10);
     assert.equal(law.ms, 'number');
+    // With more than one processor the lanes warm up on a sample's search,
+    // which the engine answers, and the warm-up's worker is then ended.
+    if (await p.evaluate(() => MVApp.core.parts > 1)) {
+      assert.equal(await p.evaluate(() => MVApp.warmed), true, 'the warm-up search was answered');
+      assert.equal(await p.evaluate(() => MVLanes.laneState('warm')), null);
+    }
     await clean(p);
     await p.close();
   });

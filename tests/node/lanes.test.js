@@ -330,13 +330,14 @@ test('a plan on a named lane: the first answers never wait behind the quick lane
 test('the compiling warm-up: one quick search of the household on a lane of its own, ended when it answers or a search is asked for', async () => {
   const names = ['first', 'quick', 'main', 'main2'];
   const cases = [
-    { what: 'it answers', end: (env) => env.of('warm')[0].reply({ ok: true, out: '{}', ms: 1 }) },
+    { what: 'it answers', end: (env) => env.of('warm')[0].reply({ ok: true, out: '{}', ms: 1 }), warmed: true },
+    { what: 'the engine refuses it', end: (env) => env.of('warm')[0].reply({ ok: true, out: '{"error":"No household."}', ms: 1 }) },
     { what: 'a plan is asked for', end: (env) => { env.asked = outcome(env.lanes.plan({ n: 1 }, undefined, 'first', { lane: 'first' })); } },
     { what: 'a comparison is asked for', end: (env) => { env.asked = outcome(env.lanes.compare([{ n: 1 }], 'quick')); } },
   ];
   for (const c of cases) {
     const env = fakeEnv();
-    env.lanes.warmUp(names, { h: 1 });
+    const warmed = env.lanes.warmUp(names, { h: 1 });
     const [w] = env.of('warm');
     assert.deepEqual(JSON.parse(w.jobs[0].input), { household: { h: 1 }, effort: 'quick' }, c.what);
     assert.deepEqual(JSON.parse(env.of('first')[0].jobs[0].input), { effort: 'first' }, 'the first lane warms up too');
@@ -345,6 +346,7 @@ test('the compiling warm-up: one quick search of the household on a lane of its 
     await tick();
     assert.ok(w.stopped, c.what + ': the warm-up worker is stopped');
     assert.equal(env.lanes.laneState('warm'), null, c.what + ': its lane is gone');
+    assert.equal(await warmed, !!c.warmed, c.what + ': what the warm-up settles to');
     if (env.asked) {
       // The person's request runs as usual and was not held up.
       // On the first lane it waits for the warm-up's own small plan.
@@ -363,7 +365,7 @@ test('the compiling warm-up: one quick search of the household on a lane of its 
   env.lanes.states();
   assert.ok(!env.of('warm')[0].stopped, 'a small call does not end the warm-up');
   const bare = fakeEnv();
-  bare.lanes.warmUp(names);
+  assert.equal(await bare.lanes.warmUp(names), false);
   assert.equal(bare.of('warm').length, 0);
   assert.deepEqual(bare.of('main2').map((w) => w.jobs.length), [0], 'the other lanes are only started');
 });
