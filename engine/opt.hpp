@@ -215,7 +215,8 @@ class Opt {
   // (lever, year) pairs or the what-if's move. Measured over full searches
   // of the thirteen benchmark households, those took about a third of the
   // second half of each start's budget and gained under a tenth of what
-  // the sweeps gained there.
+  // the sweeps gained there. A lean search that settles before its budget
+  // spends the rest on `kicks`.
   void lean(bool on) { lean_ = on; }
   // What lever c could take in year t from the year-start state s, today's
   // dollars.
