@@ -17,6 +17,13 @@
 //                                  the what-if's inherited moves on full's plan
 //   opt_gap --grid                 deep against a brute-force grid on small
 //                                  households
+//   opt_gap --variants             full's score on each benchmark household
+//                                  and four variants of it (spending 10%
+//                                  down and up, the inherited balances 15%
+//                                  down and up), then their sum: two builds'
+//                                  listings compared line by line judge a
+//                                  change to the search on 65 households
+//                                  without a reference
 //   opt_gap FILE.json [EFFORT [WORKERS [INDEX OF]]]  search one household
 //                                  file (or one part of its starts), print
 //                                  the figures
@@ -514,9 +521,34 @@ void time_file(const std::string& path, const std::string& effort, unsigned work
   if (std::getenv("OPT_PLAN")) print_plan(s, r.plan);
 }
 
+// Full's scores summed over the benchmark households and variants of each
+// (spending and inherited balances moved up and down), to compare two
+// searches household by household without a reference.
+void variants() {
+  double total = 0;
+  for (const Bench& b : benches()) {
+    for (int v = 0; v < 5; ++v) {
+      model::Household h = b.h;
+      if (v == 1 || v == 2) h.spend_month *= v == 1 ? 0.9 : 1.1;
+      if (v == 3 || v == 4)
+        for (auto& a : h.inherited) a.balance *= v == 3 ? 0.85 : 1.15;
+      model::sanitize(h);
+      const double f = effort_score(h, opt::plan_effort("full"));
+      total += f;
+      std::printf("%s/%d %.1f\n", b.name.c_str(), v, f);
+      std::fflush(stdout);
+    }
+  }
+  std::printf("total %.1f\n", total);
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
+  if (argc > 1 && std::strcmp(argv[1], "--variants") == 0) {
+    variants();
+    return 0;
+  }
   if (argc > 1 && std::strcmp(argv[1], "--reference") == 0) {
     reference();
     return 0;

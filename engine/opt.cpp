@@ -97,6 +97,10 @@ constexpr double kKickFloor = 1000;
 // The share of each start's budget full's and deep's searches spend before
 // the polish (see plan_effort; quick keeps kSearchShare).
 constexpr double kFullSearchShare = 0.9;
+// Full's and deep's groups of starts and the share of a start's budget its
+// first search spends (see plan_effort).
+constexpr int kFullGroup = 3;
+constexpr double kFullFirstShare = 0.5;
 
 // The brokerage switch `keep`: lots sold first when their gain ratio is at
 // most this.
@@ -198,9 +202,22 @@ Effort plan_effort(std::string_view effort) {
   // what-if's inherited moves on them still gain nothing. Quick keeps the
   // whole polish and every pair of claiming ages each round: lean, its
   // plans scored $1,300 lower summed over the thirteen households.
+  // Full and deep search their starts in groups of three (kFullGroup): each
+  // start with half its budget, then the best of each group with the rest
+  // (kFullFirstShare). A start's first half mostly tells whether it is in a
+  // good basin; the budget is better spent taking the most promising further
+  // than taking every start to the end. Over 65 households (the thirteen
+  // benchmark households and four variants of each, with spending and the
+  // inherited balances moved), full's plans scored $117k more summed, 47
+  // better and 13 worse, at the same budget; the best of all six starts
+  // continued did a little better ($128k), but it would wait for every start
+  // before continuing on one processor, where the groups run side by side on
+  // the page's lanes.
   if (effort == "deep")
-    return {.budget = 1'750'000, .iterations = 30, .polish = 3'500'000, .search_share = kFullSearchShare, .lean = true};
-  return {.budget = 1'750'000, .iterations = 30, .search_share = kFullSearchShare, .lean = true};
+    return {.budget = 1'750'000, .iterations = 30, .polish = 3'500'000, .search_share = kFullSearchShare, .lean = true,
+            .group = kFullGroup, .first_share = kFullFirstShare};
+  return {.budget = 1'750'000, .iterations = 30, .search_share = kFullSearchShare, .lean = true,
+          .group = kFullGroup, .first_share = kFullFirstShare};
 }
 
 Effort compare_effort(std::string_view effort) {
@@ -1080,6 +1097,19 @@ double Opt::kicks(Plan& plan, double score, int iterations) {
   return s;
 }
 
+double Opt::resume(Plan& plan, double score, int iterations) {
+  double s = improve(plan, score, iterations, 0);
+  for (int r = 0; r < kOuterRounds; ++r) {
+    if (spent()) break;
+    const double s2 = outer(plan, s, iterations, lean_ ? kLeanOuterTries : kOuterTries);
+    const bool gained = better(s2, s);
+    s = s2;
+    if (!gained) break;
+  }
+  s = polish(plan, s, 0);
+  return lean_ ? kicks(plan, s, iterations) : s;
+}
+
 void Opt::refine(Plan& plan, int t0) {
   to_horizon(plan, false);
   improve(plan, score(plan), kRefineRounds, t0);
@@ -1239,24 +1269,30 @@ Result optimize(sim::Sim& sim, const Plan* warm, const Effort& effort, Part part
   }
   const uint64_t share = std::max<uint64_t>(1, effort.budget / std::max<size_t>(1, distinct));
 
-  // This call's starts: the distinct starts dealt out over the parts in
-  // turn (the r-th distinct one to part r mod `of`), so the parts, which run
-  // side by side on the page's lanes, get equal shares of the search however
-  // the repeated starts fall.
-  const size_t of = size_t(std::max(1, part.of));
-  const size_t index = size_t(std::clamp(part.index, 0, int(of) - 1));
-  std::vector<size_t> jobs;
+  // The groups of distinct starts, in their order: each start on its own,
+  // or `effort.group` consecutive ones together.
+  const size_t per = size_t(std::max(1, effort.group));
+  std::vector<std::vector<size_t>> groups;
   for (size_t k = 0, r = 0; k < N; ++k) {
     if (dup[k]) continue;
-    if (r % of == index) jobs.push_back(k);
+    if (r % per == 0) groups.emplace_back();
+    groups.back().push_back(k);
     ++r;
   }
-  // A part left with none (more parts than distinct starts) searches
-  // nothing: it answers the best standard plan as it stands, with start -1,
-  // which the merge of the parts keeps only when no part searched. The page
-  // may so split every search over more lanes than it has processors, and
-  // the processors share the parts evenly however many starts repeat.
-  if (jobs.empty()) {
+  // This call's groups: dealt out over the parts in turn (the r-th to part
+  // r mod `of`), so the parts, which run side by side on the page's lanes,
+  // get equal shares of the search however the repeated starts fall.
+  const size_t of = size_t(std::max(1, part.of));
+  const size_t index = size_t(std::clamp(part.index, 0, int(of) - 1));
+  std::vector<size_t> mine;
+  for (size_t g = 0; g < groups.size(); ++g)
+    if (g % of == index) mine.push_back(g);
+  // A part left with none (more parts than groups) searches nothing: it
+  // answers the best standard plan as it stands, with start -1, which the
+  // merge of the parts keeps only when no part searched. The page may so
+  // split every search over more lanes than it has processors, and the
+  // processors share the parts evenly however many starts repeat.
+  if (mine.empty()) {
     res.plan = cands[0].plan;
     res.score = cands[0].score;
     res.start = -1;
@@ -1266,30 +1302,66 @@ Result optimize(sim::Sim& sim, const Plan* warm, const Effort& effort, Part part
   }
 
   struct Slot {
+    size_t start = 0;
     Plan plan;
     double score = 0;
     uint64_t steps = 0;
   };
-  std::vector<Slot> slots(jobs.size());
-  run_jobs(jobs.size(), workers, [&](size_t j) {
+  // Each start searched on its own copy of the simulation: with the whole
+  // share, or with the first share when grouped.
+  const bool grouped = effort.group > 1;
+  const uint64_t first = grouped ? std::max<uint64_t>(1, uint64_t(double(share) * effort.first_share)) : share;
+  std::vector<Slot> slots;
+  std::vector<size_t> slot_group;
+  for (size_t g : mine)
+    for (size_t k : groups[g]) {
+      slots.push_back({k, {}, 0, 0});
+      slot_group.push_back(g);
+    }
+  run_jobs(slots.size(), workers, [&](size_t j) {
     sim::Sim local = sim;
     local.steps = 0;
-    Opt lo(local, share);
+    Opt lo(local, first);
     lo.lean(effort.lean);
-    Plan p = starts[jobs[j]];
+    Plan p = starts[slots[j].start];
     const double s = lo.search_start(p, effort.iterations, effort.search_share);
-    slots[j] = {std::move(p), s, local.steps};
+    slots[j].plan = std::move(p);
+    slots[j].score = s;
+    slots[j].steps = local.steps;
   });
+  for (const Slot& x : slots) sim.steps += x.steps;
 
-  // The best start; ties go to the lowest start.
-  size_t win = 0;
-  for (size_t j = 0; j < slots.size(); ++j) {
-    sim.steps += slots[j].steps;
-    if (slots[j].score > slots[win].score) win = j;
+  // Grouped: each group's best start (ties: the lowest) taken further with
+  // what the group has left.
+  std::vector<size_t> winners;
+  for (size_t i = 0, j = 0; i < mine.size(); ++i) {
+    size_t w = j;
+    for (; j < slots.size() && slot_group[j] == mine[i]; ++j)
+      if (slots[j].score > slots[w].score) w = j;
+    winners.push_back(w);
   }
+  if (grouped) {
+    std::vector<uint64_t> more(winners.size(), 0);
+    run_jobs(winners.size(), workers, [&](size_t i) {
+      const uint64_t rest = (share - first) * uint64_t(groups[mine[i]].size());
+      sim::Sim local = sim;
+      local.steps = 0;
+      Opt lo(local, rest);
+      lo.lean(effort.lean);
+      Slot& x = slots[winners[i]];
+      x.score = lo.resume(x.plan, x.score, effort.iterations);
+      more[i] = local.steps;
+    });
+    for (uint64_t m : more) sim.steps += m;
+  }
+
+  // The best group's; ties go to the lowest start.
+  size_t win = winners[0];
+  for (size_t w : winners)
+    if (slots[w].score > slots[win].score) win = w;
   Plan best = std::move(slots[win].plan);
   double best_score = slots[win].score;
-  res.start = int(jobs[win]);
+  res.start = int(slots[win].start);
   res.start_score = best_score;
   res.starts = int(N);
 

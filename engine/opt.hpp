@@ -32,6 +32,10 @@
 //     time; a lean search that settles before its budget spends the rest on
 //     jumps (a year's draw moved whole to a far year, then re-searched; see
 //     `Opt::kicks`);
+//   - "full" and "deep" search the starts in groups of three: each start
+//     with half its share, then the group's best one taken further with
+//     the rest of the group's budget (see `Effort::group`), the groups
+//     side by side;
 //   - a start equal to an earlier one is not searched; its share of the
 //     budget goes to the others;
 //   - the answer of the "full" effort depends only on the household: a warm
@@ -106,10 +110,17 @@ struct Effort {
   double search_share = kSearchShare;
   // A lean search (see `Opt::lean`).
   bool lean = false;
+  // Starts searched in groups (0: each start on its own): the distinct
+  // starts, in their order, taken `group` at a time; each start of a group
+  // searched with `first_share` of its budget, then the group's best one
+  // continued with what the group has left (see `Opt::resume`).
+  int group = 0;
+  double first_share = 1.0;
 };
 
-// A share of the starts: of the distinct starts in their order, those whose
-// rank r has r mod `of` == `index`.
+// A share of the starts: of the distinct starts in their order (of their
+// groups, when the effort groups them), those whose rank r has
+// r mod `of` == `index`.
 struct Part {
   int index = 0;
   int of = 1;
@@ -162,6 +173,10 @@ class Opt {
   // years: each move above gains nothing on its own, and the jump plus the
   // re-search does. Stops with the budget.
   double kicks(sim::Plan& plan, double score, int iterations);
+  // A searched plan taken further with this Opt's budget: the sweeps and
+  // larger moves, the outer choices, the polish and, lean, the jumps.
+  // Returns the plan's score.
+  double resume(sim::Plan& plan, double score, int iterations);
 
   // A standard plan: rule 0 takes only the required amounts; rule 1 fills
   // ordinary taxable income to the top of bracket `level` (1 = 12%, 2 = 22%,
