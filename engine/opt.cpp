@@ -208,7 +208,7 @@ Effort plan_effort(std::string_view effort) {
   // good basin; the budget is better spent taking the most promising further
   // than taking every start to the end. Over 65 households (the thirteen
   // benchmark households and four variants of each, with spending and the
-  // inherited balances moved), full's plans scored $117k more summed, 47
+  // inherited balances moved), full's plans scored $95k more summed, 45
   // better and 13 worse, at the same budget; the best of all six starts
   // continued did a little better ($128k), but it would wait for every start
   // before continuing on one processor, where the groups run side by side on
