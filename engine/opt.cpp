@@ -99,7 +99,7 @@ constexpr double kKickFloor = 1000;
 constexpr double kFullSearchShare = 0.9;
 // Full's and deep's groups of starts and the share of a start's budget its
 // first search spends (see plan_effort).
-constexpr int kFullGroup = 3;
+constexpr int kFullGroups = 2;
 constexpr double kFullFirstShare = 0.5;
 
 // The brokerage switch `keep`: lots sold first when their gain ratio is at
@@ -202,22 +202,23 @@ Effort plan_effort(std::string_view effort) {
   // what-if's inherited moves on them still gain nothing. Quick keeps the
   // whole polish and every pair of claiming ages each round: lean, its
   // plans scored $1,300 lower summed over the thirteen households.
-  // Full and deep search their starts in groups of three (kFullGroup): each
-  // start with half its budget, then the best of each group with the rest
-  // (kFullFirstShare). A start's first half mostly tells whether it is in a
-  // good basin; the budget is better spent taking the most promising further
-  // than taking every start to the end. Over 65 households (the thirteen
-  // benchmark households and four variants of each, with spending and the
-  // inherited balances moved), full's plans scored $95k more summed, 45
-  // better and 13 worse, at the same budget; the best of all six starts
-  // continued did a little better ($128k), but it would wait for every start
-  // before continuing on one processor, where the groups run side by side on
-  // the page's lanes.
+  // Full and deep search their starts in two groups (kFullGroups), each
+  // with half the budget: each start of a group with half its part of it,
+  // then the group's best with the rest (kFullFirstShare). A start's first
+  // half mostly tells whether it is in a good basin, and the budget is
+  // better spent taking the most promising further than taking every start
+  // to the end. Over 65 households (the thirteen benchmark households and
+  // four variants of each, with spending and the inherited balances moved),
+  // full's plans scored $68k more summed, 41 better and 16 worse, at the same
+  // budget. Fewer, larger groups did better (the best of all six starts
+  // continued, $128k; groups of three, $95k), but two equal groups keep both
+  // processors of the page busy to the end: on two processors full takes
+  // the time it took with every start searched to the end.
   if (effort == "deep")
     return {.budget = 1'750'000, .iterations = 30, .polish = 3'500'000, .search_share = kFullSearchShare, .lean = true,
-            .group = kFullGroup, .first_share = kFullFirstShare};
+            .groups = kFullGroups, .first_share = kFullFirstShare};
   return {.budget = 1'750'000, .iterations = 30, .search_share = kFullSearchShare, .lean = true,
-          .group = kFullGroup, .first_share = kFullFirstShare};
+          .groups = kFullGroups, .first_share = kFullFirstShare};
 }
 
 Effort compare_effort(std::string_view effort) {
@@ -1270,13 +1271,15 @@ Result optimize(sim::Sim& sim, const Plan* warm, const Effort& effort, Part part
   const uint64_t share = std::max<uint64_t>(1, effort.budget / std::max<size_t>(1, distinct));
 
   // The groups of distinct starts, in their order: each start on its own,
-  // or `effort.group` consecutive ones together.
-  const size_t per = size_t(std::max(1, effort.group));
-  std::vector<std::vector<size_t>> groups;
+  // or `effort.groups` groups of consecutive ones, the first ones a start
+  // larger where they cannot be even.
+  const bool grouped = effort.groups > 0;
+  const size_t G = grouped ? std::min(distinct, size_t(effort.groups)) : distinct;
+  std::vector<std::vector<size_t>> groups(std::max<size_t>(1, G));
   for (size_t k = 0, r = 0; k < N; ++k) {
     if (dup[k]) continue;
-    if (r % per == 0) groups.emplace_back();
-    groups.back().push_back(k);
+    // Rank r of `distinct` goes to group r * G / distinct, rounded down.
+    groups[r * G / distinct].push_back(k);
     ++r;
   }
   // This call's groups: dealt out over the parts in turn (the r-th to part
@@ -1307,10 +1310,13 @@ Result optimize(sim::Sim& sim, const Plan* warm, const Effort& effort, Part part
     double score = 0;
     uint64_t steps = 0;
   };
-  // Each start searched on its own copy of the simulation: with the whole
-  // share, or with the first share when grouped.
-  const bool grouped = effort.group > 1;
-  const uint64_t first = grouped ? std::max<uint64_t>(1, uint64_t(double(share) * effort.first_share)) : share;
+  // Each start searched on its own copy of the simulation: with its equal
+  // share, or grouped, with the first share of its part of its group's.
+  const uint64_t per_group = std::max<uint64_t>(1, effort.budget / std::max<size_t>(1, G));
+  auto first_of = [&](size_t g) {
+    return grouped ? std::max<uint64_t>(1, uint64_t(double(per_group / groups[g].size()) * effort.first_share))
+                   : share;
+  };
   std::vector<Slot> slots;
   std::vector<size_t> slot_group;
   for (size_t g : mine)
@@ -1321,7 +1327,7 @@ Result optimize(sim::Sim& sim, const Plan* warm, const Effort& effort, Part part
   run_jobs(slots.size(), workers, [&](size_t j) {
     sim::Sim local = sim;
     local.steps = 0;
-    Opt lo(local, first);
+    Opt lo(local, first_of(slot_group[j]));
     lo.lean(effort.lean);
     Plan p = starts[slots[j].start];
     const double s = lo.search_start(p, effort.iterations, effort.search_share);
@@ -1343,7 +1349,9 @@ Result optimize(sim::Sim& sim, const Plan* warm, const Effort& effort, Part part
   if (grouped) {
     std::vector<uint64_t> more(winners.size(), 0);
     run_jobs(winners.size(), workers, [&](size_t i) {
-      const uint64_t rest = (share - first) * uint64_t(groups[mine[i]].size());
+      const size_t g = mine[i];
+      const uint64_t used = first_of(g) * uint64_t(groups[g].size());
+      const uint64_t rest = per_group > used ? per_group - used : 0;
       sim::Sim local = sim;
       local.steps = 0;
       Opt lo(local, rest);

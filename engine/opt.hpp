@@ -32,10 +32,9 @@
 //     time; a lean search that settles before its budget spends the rest on
 //     jumps (a year's draw moved whole to a far year, then re-searched; see
 //     `Opt::kicks`);
-//   - "full" and "deep" search the starts in groups of three: each start
-//     with half its share, then the group's best one taken further with
-//     the rest of the group's budget (see `Effort::group`), the groups
-//     side by side;
+//   - "full" and "deep" search the starts in two groups: each start with
+//     half its share of its group's budget, then the group's best one taken
+//     further with the rest (see `Effort::groups`), the groups side by side;
 //   - a start equal to an earlier one is not searched; its share of the
 //     budget goes to the others;
 //   - the answer of the "full" effort depends only on the household: a warm
@@ -110,11 +109,14 @@ struct Effort {
   double search_share = kSearchShare;
   // A lean search (see `Opt::lean`).
   bool lean = false;
-  // Starts searched in groups (0: each start on its own): the distinct
-  // starts, in their order, taken `group` at a time; each start of a group
-  // searched with `first_share` of its budget, then the group's best one
-  // continued with what the group has left (see `Opt::resume`).
-  int group = 0;
+  // Starts searched in this many groups (0: each start on its own, with an
+  // equal share of the budget): the distinct starts, in their order, dealt
+  // into consecutive groups as even in number as they go, each group with an
+  // equal share of the budget; each start of a group searched with
+  // `first_share` of the group's budget per start, then the group's best one
+  // continued with what the group has left (see `Opt::resume`). Equal
+  // budgets keep the groups' searches about equally long, side by side.
+  int groups = 0;
   double first_share = 1.0;
 };
 

@@ -44,25 +44,25 @@ const Fixture kHouseholds[] = {
     {"couple_marketplace", couple_marketplace},
 };
 
-opt::Effort effort(uint64_t budget, int iterations, uint64_t polish = 0, bool lean = false, int group = 0) {
+opt::Effort effort(uint64_t budget, int iterations, uint64_t polish = 0, bool lean = false, int groups = 0) {
   opt::Effort e;
   e.budget = budget;
   e.iterations = iterations;
   e.polish = polish;
   e.lean = lean;
-  e.group = group;
-  e.first_share = group > 1 ? 0.5 : 1.0;
+  e.groups = groups;
+  e.first_share = groups > 0 ? 0.5 : 1.0;
   return e;
 }
 
 // The kinds of search the efforts use: quick's whole one, a lean one, and
-// full's lean one with its starts in groups of three.
+// full's lean one with its starts in two groups.
 struct Kind {
   const char* name;
   bool lean;
-  int group;
+  int groups;
 };
-const Kind kKinds[] = {{"whole", false, 0}, {"lean", true, 0}, {"grouped", true, 3}};
+const Kind kKinds[] = {{"whole", false, 0}, {"lean", true, 0}, {"grouped", true, 2}};
 
 opt::Result run(const Household& h, const sim::Plan* warm, const opt::Effort& e, opt::Part part = {},
                 unsigned workers = 1, uint64_t* steps = nullptr) {
@@ -78,8 +78,8 @@ TEST(OptStarts, ThreadsGiveTheSingleThreadedAnswer) {
       SCOPED_TRACE(std::string(f.name) + " " + k.name);
       const Household h = f.make();
       uint64_t one = 0, many = 0;
-      const opt::Result a = run(h, nullptr, effort(600000, 30, 0, k.lean, k.group), {}, 1, &one);
-      const opt::Result b = run(h, nullptr, effort(600000, 30, 0, k.lean, k.group), {}, 4, &many);
+      const opt::Result a = run(h, nullptr, effort(600000, 30, 0, k.lean, k.groups), {}, 1, &one);
+      const opt::Result b = run(h, nullptr, effort(600000, 30, 0, k.lean, k.groups), {}, 4, &many);
       EXPECT_EQ(a.plan, b.plan);
       EXPECT_EQ(a.score, b.score);
       EXPECT_EQ(a.start, b.start);
@@ -94,7 +94,7 @@ TEST(OptStarts, BestOfThePartsIsTheWholeAnswer) {
     for (const Kind& k : kKinds) {
       SCOPED_TRACE(std::string(f.name) + " " + k.name);
       const Household h = f.make();
-      const opt::Effort e = effort(600000, 30, 0, k.lean, k.group);
+      const opt::Effort e = effort(600000, 30, 0, k.lean, k.groups);
       const opt::Result whole = run(h, nullptr, e, {}, 2);
       ASSERT_GE(whole.starts, 2);
       // More parts than starts included: a part without starts of its own
@@ -161,8 +161,8 @@ TEST(OptStarts, DeepContinuesFromFull) {
     for (const Kind& k : kKinds) {
       SCOPED_TRACE(std::string(f.name) + " " + k.name);
       const Household h = f.make();
-      const opt::Result full = run(h, nullptr, effort(600000, 30, 0, k.lean, k.group), {}, 2);
-      const opt::Result deep = run(h, nullptr, effort(600000, 30, 400000, k.lean, k.group), {}, 2);
+      const opt::Result full = run(h, nullptr, effort(600000, 30, 0, k.lean, k.groups), {}, 2);
+      const opt::Result deep = run(h, nullptr, effort(600000, 30, 400000, k.lean, k.groups), {}, 2);
       // The same starts decide, then deep searches on from the winner.
       EXPECT_EQ(deep.start, full.start);
       EXPECT_EQ(deep.start_score, full.start_score);
