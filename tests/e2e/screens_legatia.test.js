@@ -430,6 +430,9 @@ test('the Tenrow screens', { skip: skipAll || false, timeout: 900000 }, async (t
       ];
       const p = await openPage('#/years', withHousehold(household(), rep));
       await p.getByRole('slider').waitFor();
+      // The full answer, which comes 100 ms after the provisional one (under
+      // load later): the texts read below are the final plan's.
+      await p.waitForFunction(() => window.MVApp.core.S.full, null, { timeout: 10000 });
       await p.getByRole('button', { name: '2029', exact: true }).click();
       assert.equal(await text(p.locator('.readout .unit')), 'today\'s dollars');
       assert.equal(await text(p.locator('.nominal')), '$75,778 in 2029 dollars: the amount to take in 2029, as the 2029 Form 1040 shows it.');
