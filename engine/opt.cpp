@@ -1060,13 +1060,7 @@ double Opt::search_start(Plan& plan, int iterations, double share) {
   s = search_claims(plan, s);
   s = search_switches(plan, s);
   s = improve(plan, s, iterations, 0);
-  for (int r = 0; r < (lean_ ? kLeanOuterRounds : kOuterRounds); ++r) {
-    if (spent()) break;
-    const double s2 = outer(plan, s, iterations, lean_ ? kLeanOuterTries : kOuterTries);
-    const bool gained = better(s2, s);
-    s = s2;
-    if (!gained) break;
-  }
+  s = outer_rounds(plan, s, iterations, lean_ ? kLeanOuterRounds : kOuterRounds, lean_ ? kLeanOuterTries : kOuterTries);
   budget_ = whole;
   s = polish(plan, s, 0);
   return lean_ ? kicks(plan, s, iterations) : s;
@@ -1098,16 +1092,23 @@ double Opt::kicks(Plan& plan, double score, int iterations) {
   return s;
 }
 
-double Opt::resume(Plan& plan, double score, int iterations) {
-  double s = improve(plan, score, iterations, 0);
-  for (int r = 0; r < kOuterRounds; ++r) {
+double Opt::outer_rounds(Plan& plan, double score, int iterations, int rounds, size_t tries) {
+  double s = score;
+  for (int r = 0; r < rounds; ++r) {
     if (spent()) break;
-    const double s2 = outer(plan, s, iterations, lean_ ? kLeanOuterTries : kOuterTries);
+    const double s2 = outer(plan, s, iterations, tries);
     const bool gained = better(s2, s);
     s = s2;
     if (!gained) break;
   }
+  return s;
+}
+
+double Opt::resume(Plan& plan, double score, int iterations, int rounds, size_t tries) {
+  double s = improve(plan, score, iterations, 0);
+  s = outer_rounds(plan, s, iterations, rounds, tries);
   s = polish(plan, s, 0);
+  // What is left of the budget goes to the jumps.
   return lean_ ? kicks(plan, s, iterations) : s;
 }
 
@@ -1305,7 +1306,7 @@ Result optimize(sim::Sim& sim, const Plan* warm, const Effort& effort, Part part
   }
 
   struct Slot {
-    size_t start = 0;
+    size_t group = 0, start = 0;
     Plan plan;
     double score = 0;
     uint64_t steps = 0;
@@ -1318,16 +1319,12 @@ Result optimize(sim::Sim& sim, const Plan* warm, const Effort& effort, Part part
                    : share;
   };
   std::vector<Slot> slots;
-  std::vector<size_t> slot_group;
   for (size_t g : mine)
-    for (size_t k : groups[g]) {
-      slots.push_back({k, {}, 0, 0});
-      slot_group.push_back(g);
-    }
+    for (size_t k : groups[g]) slots.push_back({g, k, {}, 0, 0});
   run_jobs(slots.size(), workers, [&](size_t j) {
     sim::Sim local = sim;
     local.steps = 0;
-    Opt lo(local, first_of(slot_group[j]));
+    Opt lo(local, first_of(slots[j].group));
     lo.lean(effort.lean);
     Plan p = starts[slots[j].start];
     const double s = lo.search_start(p, effort.iterations, effort.search_share);
@@ -1342,7 +1339,7 @@ Result optimize(sim::Sim& sim, const Plan* warm, const Effort& effort, Part part
   std::vector<size_t> winners;
   for (size_t i = 0, j = 0; i < mine.size(); ++i) {
     size_t w = j;
-    for (; j < slots.size() && slot_group[j] == mine[i]; ++j)
+    for (; j < slots.size() && slots[j].group == mine[i]; ++j)
       if (slots[j].score > slots[w].score) w = j;
     winners.push_back(w);
   }
@@ -1357,7 +1354,8 @@ Result optimize(sim::Sim& sim, const Plan* warm, const Effort& effort, Part part
       Opt lo(local, rest);
       lo.lean(effort.lean);
       Slot& x = slots[winners[i]];
-      x.score = lo.resume(x.plan, x.score, effort.iterations);
+      x.score = lo.resume(x.plan, x.score, effort.iterations, kOuterRounds,
+                          effort.lean ? kLeanOuterTries : kOuterTries);
       more[i] = local.steps;
     });
     for (uint64_t m : more) sim.steps += m;
@@ -1378,17 +1376,7 @@ Result optimize(sim::Sim& sim, const Plan* warm, const Effort& effort, Part part
   if (effort.polish > 0) {
     Opt po(sim, sim.steps + effort.polish);
     po.lean(effort.lean);
-    best_score = po.improve(best, best_score, effort.iterations, 0);
-    for (int r = 0; r < kOuterRounds * 2; ++r) {
-      if (po.spent()) break;
-      const double s2 = po.outer(best, best_score, effort.iterations, std::numeric_limits<size_t>::max());
-      const bool gained = better(s2, best_score);
-      best_score = s2;
-      if (!gained) break;
-    }
-    best_score = po.polish(best, best_score, 0);
-    // What is left of the further budget goes to the jumps.
-    if (effort.lean) best_score = po.kicks(best, best_score, effort.iterations);
+    best_score = po.resume(best, best_score, effort.iterations, kOuterRounds * 2, std::numeric_limits<size_t>::max());
   }
 
   // Whole dollars read better; keep them when they cost at most a dollar.

@@ -176,9 +176,10 @@ class Opt {
   // re-search does. Stops with the budget.
   double kicks(sim::Plan& plan, double score, int iterations);
   // A searched plan taken further with this Opt's budget: the sweeps and
-  // larger moves, the outer choices, the polish and, lean, the jumps.
+  // larger moves, up to `rounds` rounds of outer choices with `tries`
+  // re-swept each, the polish and, lean, the jumps with what is left.
   // Returns the plan's score.
-  double resume(sim::Plan& plan, double score, int iterations);
+  double resume(sim::Plan& plan, double score, int iterations, int rounds, size_t tries);
 
   // A standard plan: rule 0 takes only the required amounts; rule 1 fills
   // ordinary taxable income to the top of bracket `level` (1 = 12%, 2 = 22%,
@@ -242,6 +243,8 @@ class Opt {
   const std::vector<sim::Scenario>& scenarios() const { return scen_; }
 
  private:
+  // Rounds of outer choices until one gains nothing (or the budget ends).
+  double outer_rounds(sim::Plan& plan, double score, int iterations, int rounds, size_t tries);
   double cap(int t, const sim::St& s, Coord c) const;
   double& lever(sim::Plan& plan, Coord c, int t) const;
   double sweep_year(sim::Plan& plan, double best, int t, Coord c, bool& moved, bool lines);
