@@ -97,9 +97,10 @@ constexpr double kKickFloor = 1000;
 // The share of each start's budget full's and deep's searches spend before
 // the polish (see plan_effort; quick keeps kSearchShare).
 constexpr double kFullSearchShare = 0.9;
-// Full's and deep's groups of starts and the share of a start's budget its
-// first search spends (see plan_effort).
-constexpr int kFullGroups = 2;
+// How many of full's and deep's starts are continued after their first
+// searches, and the share of a start's equal budget its first search spends
+// (see plan_effort).
+constexpr int kFullContinued = 2;
 constexpr double kFullFirstShare = 0.5;
 
 // The brokerage switch `keep`: lots sold first when their gain ratio is at
@@ -202,23 +203,28 @@ Effort plan_effort(std::string_view effort) {
   // what-if's inherited moves on them still gain nothing. Quick keeps the
   // whole polish and every pair of claiming ages each round: lean, its
   // plans scored $1,300 lower summed over the thirteen households.
-  // Full and deep search their starts in two groups (kFullGroups), each
-  // with half the budget: each start of a group with half its part of it,
-  // then the group's best with the rest (kFullFirstShare). A start's first
-  // half mostly tells whether it is in a good basin, and the budget is
+  // Full and deep search in two rounds: every distinct start with half its
+  // equal share of the budget (kFullFirstShare), then the two best of them
+  // (kFullContinued) each with half of the rest, side by side. A start's
+  // first half mostly tells whether it is in a good basin, and the budget is
   // better spent taking the most promising further than taking every start
   // to the end. Over 65 households (the thirteen benchmark households and
   // four variants of each, with spending and the inherited balances moved),
-  // full's plans scored $68k more summed, 41 better and 16 worse, at the same
-  // budget. Fewer, larger groups did better (the best of all six starts
-  // continued, $128k; groups of three, $95k), but two equal groups keep both
-  // processors of the page busy to the end: on two processors full takes
-  // the time it took with every start searched to the end.
+  // at the same budget: two groups of consecutive starts, each group's best
+  // continued, scored $68k more summed than every start searched to the end
+  // (41 better, 16 worse); choosing the two best of all starts instead, $32k
+  // more again (14 better, 8 worse, 43 the same), and full's gaps to the best
+  // known plans of the thirteen summed to $29.5k, from $35.8k. The best one
+  // alone continued with the whole rest gained most ($128k), but the page
+  // would wait on one processor for it; two keep both of the page's
+  // processors busy to the end, so full takes the time it took with every
+  // start searched to the end. The page runs the rounds as two rounds of
+  // lane calls (report::plan_answer's `part` and `resume`).
   if (effort == "deep")
     return {.budget = 1'750'000, .iterations = 30, .polish = 3'500'000, .search_share = kFullSearchShare, .lean = true,
-            .groups = kFullGroups, .first_share = kFullFirstShare};
+            .continued = kFullContinued, .first_share = kFullFirstShare};
   return {.budget = 1'750'000, .iterations = 30, .search_share = kFullSearchShare, .lean = true,
-          .groups = kFullGroups, .first_share = kFullFirstShare};
+          .continued = kFullContinued, .first_share = kFullFirstShare};
 }
 
 Effort compare_effort(std::string_view effort) {
@@ -1220,157 +1226,126 @@ void fixed_starts(std::vector<Plan>& starts, const std::vector<Scored>& cands, c
 
 }  // namespace
 
-Result optimize(sim::Sim& sim, const Plan* warm, const Effort& effort, Part part, unsigned workers) {
-  Opt o(sim, std::numeric_limits<uint64_t>::max());
-  const auto claims = o.default_claims();
-  const auto& h = sim.household;
-  const bool inherited = !h.inherited.empty();
+namespace {
 
-  // The standard plans.
+// What every search of a household starts from: the standard plans (in the
+// answer's `named`), the fixed starts (or the warm plan) and which of them
+// are distinct. A start equal to an earlier one would end where that one
+// does and lose the tie, so it is not searched and its share goes to the
+// others.
+struct Setup {
   Result res;
   std::vector<Scored> cands;
+  std::vector<Plan> starts;
+  std::vector<size_t> distinct;  // the distinct starts' indices, in order
+};
+
+Setup setup(Opt& o, sim::Sim& sim, const Plan* warm, const Effort& effort) {
+  Setup u;
+  const auto claims = o.default_claims();
+  const bool inherited = !sim.household.inherited.empty();
   for (const Standard& st : kStandard) {
     Plan p = o.baseline(st.rule, st.level, claims);
     const double s = o.score(p);
-    res.named.push_back({st.key, st.name, p, s});
-    cands.push_back({std::move(p), s});
+    u.res.named.push_back({st.key, st.name, p, s});
+    u.cands.push_back({std::move(p), s});
   }
   {
     Plan p = o.baseline(2, 2, claims);
     const double s = o.score(p);
-    cands.push_back({std::move(p), s});
+    u.cands.push_back({std::move(p), s});
   }
   if (inherited) {
     for (int k = 0; k < 2; ++k) {
-      Plan p = sim::equal_parts(cands[size_t(k)].plan, sim);
+      Plan p = sim::equal_parts(u.cands[size_t(k)].plan, sim);
       o.to_horizon(p, false);
       const double s = o.score(p);
-      cands.push_back({std::move(p), s});
+      u.cands.push_back({std::move(p), s});
     }
   }
-  std::stable_sort(cands.begin(), cands.end(), [](const Scored& a, const Scored& b) { return a.score > b.score; });
-
-  // The starts, in a fixed order.
+  std::stable_sort(u.cands.begin(), u.cands.end(),
+                   [](const Scored& a, const Scored& b) { return a.score > b.score; });
   // With a warm plan ("quick" only) it is the one start: the previous answer
   // needs little more work, so the first answer comes sooner.
-  std::vector<Plan> starts;
-  if (warm && effort.use_warm) {
-    starts.push_back(warm_plan(*warm, o, sim));
-  } else {
-    fixed_starts(starts, cands, o, sim);
+  if (warm && effort.use_warm) u.starts.push_back(warm_plan(*warm, o, sim));
+  else fixed_starts(u.starts, u.cands, o, sim);
+  for (size_t k = 0; k < u.starts.size(); ++k) {
+    bool dup = false;
+    for (size_t j = 0; j < k && !dup; ++j) dup = u.starts[j] == u.starts[k];
+    if (!dup) u.distinct.push_back(k);
   }
-  const size_t N = starts.size();
-  // A start equal to an earlier one would end where that one does and lose
-  // the tie, so it is not searched and its share goes to the others.
-  std::vector<bool> dup(N, false);
-  size_t distinct = 0;
-  for (size_t k = 0; k < N; ++k) {
-    for (size_t j = 0; j < k && !dup[k]; ++j)
-      if (starts[j] == starts[k]) dup[k] = true;
-    if (!dup[k]) ++distinct;
-  }
-  const uint64_t share = std::max<uint64_t>(1, effort.budget / std::max<size_t>(1, distinct));
+  u.res.starts = int(u.starts.size());
+  return u;
+}
 
-  // The groups of distinct starts, in their order: each start on its own,
-  // or `effort.groups` groups of consecutive ones, the first ones a start
-  // larger where they cannot be even.
-  const bool grouped = effort.groups > 0;
-  const size_t G = grouped ? std::min(distinct, size_t(effort.groups)) : distinct;
-  std::vector<std::vector<size_t>> groups(std::max<size_t>(1, G));
-  for (size_t k = 0, r = 0; k < N; ++k) {
-    if (dup[k]) continue;
-    // Rank r of `distinct` goes to group r * G / distinct, rounded down.
-    groups[r * G / distinct].push_back(k);
-    ++r;
-  }
-  // This call's groups: dealt out over the parts in turn (the r-th to part
-  // r mod `of`), so the parts, which run side by side on the page's lanes,
-  // get equal shares of the search however the repeated starts fall.
-  const size_t of = size_t(std::max(1, part.of));
-  const size_t index = size_t(std::clamp(part.index, 0, int(of) - 1));
-  std::vector<size_t> mine;
-  for (size_t g = 0; g < groups.size(); ++g)
-    if (g % of == index) mine.push_back(g);
-  // A part left with none (more parts than groups) searches nothing: it
-  // answers the best standard plan as it stands, with start -1, which the
-  // merge of the parts keeps only when no part searched. The page may so
-  // split every search over more lanes than it has processors, and the
-  // processors share the parts evenly however many starts repeat.
-  if (mine.empty()) {
-    res.plan = cands[0].plan;
-    res.score = cands[0].score;
-    res.start = -1;
-    res.start_score = cands[0].score;
-    res.starts = int(N);
-    return res;
-  }
+// The budgets of a selecting effort's two rounds: each distinct start's
+// first search, and each continued start's further search.
+uint64_t first_budget(const Effort& e, size_t distinct) {
+  return std::max<uint64_t>(1, uint64_t(double(e.budget / std::max<size_t>(1, distinct)) * e.first_share));
+}
+uint64_t further_budget(const Effort& e, size_t distinct) {
+  const uint64_t used = first_budget(e, distinct) * distinct;
+  const uint64_t rest = e.budget > used ? e.budget - used : 0;
+  const size_t k = std::min(distinct, size_t(std::max(1, e.continued)));
+  return std::max<uint64_t>(1, rest / std::max<size_t>(1, k));
+}
 
-  struct Slot {
-    size_t group = 0, start = 0;
-    Plan plan;
-    double score = 0;
-    uint64_t steps = 0;
-  };
-  // Each start searched on its own copy of the simulation: with its equal
-  // share, or grouped, with the first share of its part of its group's.
-  const uint64_t per_group = std::max<uint64_t>(1, effort.budget / std::max<size_t>(1, G));
-  auto first_of = [&](size_t g) {
-    return grouped ? std::max<uint64_t>(1, uint64_t(double(per_group / groups[g].size()) * effort.first_share))
-                   : share;
-  };
-  std::vector<Slot> slots;
-  for (size_t g : mine)
-    for (size_t k : groups[g]) slots.push_back({g, k, {}, 0, 0});
-  run_jobs(slots.size(), workers, [&](size_t j) {
+// Starts `ks` searched each on its own copy of the simulation with `budget`
+// years; the years spent are added to `sim.steps`.
+std::vector<Searched> search_starts(sim::Sim& sim, const Setup& u, const std::vector<size_t>& ks, uint64_t budget,
+                                    const Effort& effort, unsigned workers) {
+  std::vector<Searched> out(ks.size());
+  std::vector<uint64_t> steps(ks.size(), 0);
+  run_jobs(ks.size(), workers, [&](size_t j) {
     sim::Sim local = sim;
     local.steps = 0;
-    Opt lo(local, first_of(slots[j].group));
+    Opt lo(local, budget);
     lo.lean(effort.lean);
-    Plan p = starts[slots[j].start];
+    Plan p = u.starts[ks[j]];
     const double s = lo.search_start(p, effort.iterations, effort.search_share);
-    slots[j].plan = std::move(p);
-    slots[j].score = s;
-    slots[j].steps = local.steps;
+    out[j] = {int(ks[j]), std::move(p), s};
+    steps[j] = local.steps;
   });
-  for (const Slot& x : slots) sim.steps += x.steps;
+  for (uint64_t x : steps) sim.steps += x;
+  return out;
+}
 
-  // Grouped: each group's best start (ties: the lowest) taken further with
-  // what the group has left.
-  std::vector<size_t> winners;
-  for (size_t i = 0, j = 0; i < mine.size(); ++i) {
-    size_t w = j;
-    for (; j < slots.size() && slots[j].group == mine[i]; ++j)
-      if (slots[j].score > slots[w].score) w = j;
-    winners.push_back(w);
-  }
-  if (grouped) {
-    std::vector<uint64_t> more(winners.size(), 0);
-    run_jobs(winners.size(), workers, [&](size_t i) {
-      const size_t g = mine[i];
-      const uint64_t used = first_of(g) * uint64_t(groups[g].size());
-      const uint64_t rest = per_group > used ? per_group - used : 0;
-      sim::Sim local = sim;
-      local.steps = 0;
-      Opt lo(local, rest);
-      lo.lean(effort.lean);
-      Slot& x = slots[winners[i]];
-      x.score = lo.resume(x.plan, x.score, effort.iterations, kOuterRounds,
-                          effort.lean ? kLeanOuterTries : kOuterTries);
-      more[i] = local.steps;
-    });
-    for (uint64_t m : more) sim.steps += m;
-  }
+// Searched starts taken further, each on its own copy of the simulation with
+// the further budget.
+void continue_starts(sim::Sim& sim, std::vector<Searched>& xs, size_t distinct, const Effort& effort,
+                     unsigned workers) {
+  std::vector<uint64_t> steps(xs.size(), 0);
+  run_jobs(xs.size(), workers, [&](size_t i) {
+    sim::Sim local = sim;
+    local.steps = 0;
+    Opt lo(local, further_budget(effort, distinct));
+    lo.lean(effort.lean);
+    // A plan resumed from the page came back through JSON: cleaned like a
+    // warm plan, which leaves a searched plan as it was.
+    xs[i].plan = warm_plan(xs[i].plan, lo, local);
+    xs[i].score = lo.resume(xs[i].plan, xs[i].score, effort.iterations, kOuterRounds,
+                            effort.lean ? kLeanOuterTries : kOuterTries);
+    steps[i] = local.steps;
+  });
+  for (uint64_t x : steps) sim.steps += x;
+}
 
-  // The best group's; ties go to the lowest start.
-  size_t win = winners[0];
-  for (size_t w : winners)
-    if (slots[w].score > slots[win].score) win = w;
-  Plan best = std::move(slots[win].plan);
-  double best_score = slots[win].score;
-  res.start = int(slots[win].start);
+// The best of searched starts: the highest score, ties to the lowest start.
+size_t best_of(const std::vector<Searched>& xs) {
+  size_t w = 0;
+  for (size_t i = 1; i < xs.size(); ++i)
+    if (xs[i].score > xs[w].score || (xs[i].score == xs[w].score && xs[i].start < xs[w].start)) w = i;
+  return w;
+}
+
+// The winner into the answer: "deep"'s further budget from it, then whole
+// dollars where they cost at most a dollar.
+Result finish(sim::Sim& sim, Opt& o, Setup& u, const Effort& effort, Searched win) {
+  Result res = std::move(u.res);
+  Plan best = std::move(win.plan);
+  double best_score = win.score;
+  res.start = win.start;
   res.start_score = best_score;
-  res.starts = int(N);
-
   // "deep": a further budget from the winner on, with every outer choice
   // re-swept.
   if (effort.polish > 0) {
@@ -1378,7 +1353,6 @@ Result optimize(sim::Sim& sim, const Plan* warm, const Effort& effort, Part part
     po.lean(effort.lean);
     best_score = po.resume(best, best_score, effort.iterations, kOuterRounds * 2, std::numeric_limits<size_t>::max());
   }
-
   // Whole dollars read better; keep them when they cost at most a dollar.
   const double A = best_score;
   auto rounded = [&](double (*f)(double)) {
@@ -1387,23 +1361,97 @@ Result optimize(sim::Sim& sim, const Plan* warm, const Effort& effort, Part part
       for (double& x : *v) x = f(x);
     return q;
   };
-  Plan r = rounded([](double x) { return std::round(x); });
-  double rs = o.score(r);
-  if (rs >= A - 1) {
-    res.plan = std::move(r);
-    res.score = rs;
-    return res;
-  }
-  r = rounded([](double x) { return std::floor(x); });
-  rs = o.score(r);
-  if (rs >= A - 1) {
-    res.plan = std::move(r);
-    res.score = rs;
-    return res;
+  for (double (*f)(double) : {+[](double x) { return std::round(x); }, +[](double x) { return std::floor(x); }}) {
+    Plan r = rounded(f);
+    const double rs = o.score(r);
+    if (rs >= A - 1) {
+      res.plan = std::move(r);
+      res.score = rs;
+      return res;
+    }
   }
   res.plan = std::move(best);
   res.score = A;
   return res;
+}
+
+}  // namespace
+
+std::vector<Searched> chosen(std::vector<Searched> xs, const Effort& effort) {
+  std::stable_sort(xs.begin(), xs.end(), [](const Searched& a, const Searched& b) {
+    return a.score > b.score || (a.score == b.score && a.start < b.start);
+  });
+  xs.resize(std::min(xs.size(), size_t(std::max(1, effort.continued))));
+  return xs;
+}
+
+Result optimize(sim::Sim& sim, const Plan* warm, const Effort& effort, Part part, unsigned workers) {
+  Opt o(sim, std::numeric_limits<uint64_t>::max());
+  Setup u = setup(o, sim, warm, effort);
+  const size_t distinct = u.distinct.size();
+
+  if (effort.continued > 0) {
+    // Every distinct start with its first share, then the best few taken
+    // further side by side; the best of those wins.
+    std::vector<Searched> xs =
+        search_starts(sim, u, u.distinct, first_budget(effort, distinct), effort, workers);
+    xs = chosen(std::move(xs), effort);
+    continue_starts(sim, xs, distinct, effort, workers);
+    const size_t w = best_of(xs);
+    return finish(sim, o, u, effort, std::move(xs[w]));
+  }
+
+  // Each distinct start with an equal share, searched to the end. This
+  // call's starts: those of rank r with r mod `of` == `index`, so the parts,
+  // which run side by side on the page's lanes, get equal shares of the
+  // search however the repeated starts fall.
+  const size_t of = size_t(std::max(1, part.of));
+  const size_t index = size_t(std::clamp(part.index, 0, int(of) - 1));
+  std::vector<size_t> mine;
+  for (size_t r = index; r < distinct; r += of) mine.push_back(u.distinct[r]);
+  // A part left with none (more parts than starts) searches nothing: it
+  // answers the best standard plan as it stands, with start -1, which the
+  // merge of the parts keeps only when no part searched. The page may so
+  // split every search over more lanes than it has processors, and the
+  // processors share the parts evenly however many starts repeat.
+  if (mine.empty()) {
+    Result res = std::move(u.res);
+    res.plan = u.cands[0].plan;
+    res.score = u.cands[0].score;
+    res.start = -1;
+    res.start_score = u.cands[0].score;
+    return res;
+  }
+  const uint64_t share = std::max<uint64_t>(1, effort.budget / std::max<size_t>(1, distinct));
+  std::vector<Searched> xs = search_starts(sim, u, mine, share, effort, workers);
+  const size_t w = best_of(xs);
+  return finish(sim, o, u, effort, std::move(xs[w]));
+}
+
+std::vector<Searched> first_round(sim::Sim& sim, const Effort& effort, Part part, unsigned workers) {
+  Opt o(sim, std::numeric_limits<uint64_t>::max());
+  const Setup u = setup(o, sim, nullptr, effort);
+  const size_t distinct = u.distinct.size();
+  const size_t of = size_t(std::max(1, part.of));
+  const size_t index = size_t(std::clamp(part.index, 0, int(of) - 1));
+  std::vector<size_t> mine;
+  for (size_t r = index; r < distinct; r += of) mine.push_back(u.distinct[r]);
+  return search_starts(sim, u, mine, first_budget(effort, distinct), effort, workers);
+}
+
+bool continues(const sim::Sim& sim, const Effort& effort, int start) {
+  sim::Sim local = sim;
+  Opt o(local, std::numeric_limits<uint64_t>::max());
+  const Setup u = setup(o, local, nullptr, effort);
+  return std::find(u.distinct.begin(), u.distinct.end(), size_t(start)) != u.distinct.end();
+}
+
+Result continue_start(sim::Sim& sim, const Effort& effort, Searched from) {
+  Opt o(sim, std::numeric_limits<uint64_t>::max());
+  Setup u = setup(o, sim, nullptr, effort);
+  std::vector<Searched> xs{std::move(from)};
+  continue_starts(sim, xs, u.distinct.size(), effort, 1);
+  return finish(sim, o, u, effort, std::move(xs[0]));
 }
 
 Result optimize(sim::Sim& sim, const sim::Plan* warm, uint64_t budget, int iterations) {

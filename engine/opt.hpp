@@ -32,9 +32,9 @@
 //     time; a lean search that settles before its budget spends the rest on
 //     jumps (a year's draw moved whole to a far year, then re-searched; see
 //     `Opt::kicks`);
-//   - "full" and "deep" search the starts in two groups: each start with
-//     half its share of its group's budget, then the group's best one taken
-//     further with the rest (see `Effort::groups`), the groups side by side;
+//   - "full" and "deep" search in two rounds: each start with half its
+//     share of the budget, then the two best taken further with the rest
+//     (see `Effort::continued`), side by side;
 //   - a start equal to an earlier one is not searched; its share of the
 //     budget goes to the others;
 //   - the answer of the "full" effort depends only on the household: a warm
@@ -109,20 +109,17 @@ struct Effort {
   double search_share = kSearchShare;
   // A lean search (see `Opt::lean`).
   bool lean = false;
-  // Starts searched in this many groups (0: each start on its own, with an
-  // equal share of the budget): the distinct starts, in their order, dealt
-  // into consecutive groups as even in number as they go, each group with an
-  // equal share of the budget; each start of a group searched with
-  // `first_share` of the group's budget per start, then the group's best one
-  // continued with what the group has left (see `Opt::resume`). Equal
-  // budgets keep the groups' searches about equally long, side by side.
-  int groups = 0;
+  // Starts searched in two rounds (0: each start searched to the end with an
+  // equal share of the budget): every distinct start with `first_share` of
+  // an equal share, then the `continued` best of them (ties: the lowest
+  // start) each taken further with an equal share of what is left (see
+  // `Opt::resume`), side by side; the best of those wins.
+  int continued = 0;
   double first_share = 1.0;
 };
 
-// A share of the starts: of the distinct starts in their order (of their
-// groups, when the effort groups them), those whose rank r has
-// r mod `of` == `index`.
+// A share of the starts: of the distinct starts in their order, those whose
+// rank r has r mod `of` == `index`.
 struct Part {
   int index = 0;
   int of = 1;
@@ -269,10 +266,29 @@ class Opt {
 };
 
 // Runs the optimizer on `sim` with an optional warm plan (a start only when
-// the effort uses it). With a part, only that part's starts are searched and
-// the answer is the best of them. `workers`: threads for the starts, 0 for
-// one per core; the answer does not depend on it.
+// the effort uses it). With a part (of an effort that does not continue
+// starts), only that part's starts are searched and the answer is the best
+// of them. `workers`: threads for the starts, 0 for one per core; the answer
+// does not depend on it.
 Result optimize(sim::Sim& sim, const sim::Plan* warm, const Effort& effort, Part part = {}, unsigned workers = 0);
+
+// A start after its first search in an effort that continues starts.
+struct Searched {
+  int start = 0;  // its index among the starts
+  sim::Plan plan;
+  double score = 0;
+};
+// Such an effort split over the page's lanes, in two rounds: the first
+// searches a part's distinct starts (those of rank r with r mod `of` ==
+// `index`); `chosen` keeps the `continued` best of every part's (the highest
+// score, ties: the lowest start); `continue_start` takes one of them
+// further and answers as `optimize` does. The best of those answers (by
+// `start_score`, ties: the lowest start) is the one `optimize` gives.
+std::vector<Searched> first_round(sim::Sim& sim, const Effort& effort, Part part, unsigned workers = 0);
+std::vector<Searched> chosen(std::vector<Searched> searched, const Effort& effort);
+Result continue_start(sim::Sim& sim, const Effort& effort, Searched from);
+// Whether `start` is one of the distinct starts of the household's search.
+bool continues(const sim::Sim& sim, const Effort& effort, int start);
 // The same with a plain budget and iterations, every start, no further budget.
 Result optimize(sim::Sim& sim, const sim::Plan* warm, uint64_t budget, int iterations);
 

@@ -472,11 +472,12 @@ std::vector<std::string> notes(const model::Household& h, int state_index, int32
 // ---------------------------------------------------------------------------
 // The plan report
 
-json::Node plan(const model::Household& cleaned, const sim::Plan* warm, const opt::Effort& effort, opt::Part part) {
-  // 1. Set up: the simulation, its scenarios and the optimizer's choice.
-  sim::Sim sim(cleaned);
+namespace {
+
+// The plan answer for the optimizer's choice `chosen` on `sim`.
+json::Node answer(const model::Household& cleaned, sim::Sim& sim, const opt::Result& chosen) {
+  // 1. Set up: the simulation's scenarios and the optimizer's choice.
   const std::vector<sim::Scenario> scen = sim.scenarios();
-  opt::Result chosen = opt::optimize(sim, warm, effort, part);
   const Plan& P = chosen.plan;
 
   // 2. Death years of the base scenario.
@@ -625,6 +626,14 @@ json::Node plan(const model::Household& cleaned, const sim::Plan* warm, const op
   return n;
 }
 
+}  // namespace
+
+json::Node plan(const model::Household& cleaned, const sim::Plan* warm, const opt::Effort& effort, opt::Part part) {
+  sim::Sim sim(cleaned);
+  const opt::Result chosen = opt::optimize(sim, warm, effort, part);
+  return answer(cleaned, sim, chosen);
+}
+
 json::Node plan(const model::Household& cleaned, const sim::Plan* warm, uint64_t budget, int iterations) {
   opt::Effort e;
   e.budget = budget;
@@ -634,8 +643,27 @@ json::Node plan(const model::Household& cleaned, const sim::Plan* warm, uint64_t
 }
 
 json::Node plan_answer(const model::Household& cleaned, const sim::Plan* warm, std::string_view effort,
-                       opt::Part part) {
-  return plan(cleaned, warm, opt::plan_effort(effort), part);
+                       opt::Part part, const opt::Searched* resume) {
+  const opt::Effort e = opt::plan_effort(effort);
+  if (resume) {
+    sim::Sim sim(cleaned);
+    if (e.continued == 0 || !opt::continues(sim, e, resume->start))
+      return json::Node::object().set(
+          "error", "Couldn't read the input: `resume` must name one of the household's starts of a full or deep search");
+    const opt::Result chosen = opt::continue_start(sim, e, *resume);
+    return answer(cleaned, sim, chosen);
+  }
+  if (e.continued == 0 || part.of <= 1) return plan(cleaned, warm, e, part);
+  // The first round of a search in two rounds: this part's starts, each
+  // with its plan and score, for the page to choose which to continue.
+  sim::Sim sim(cleaned);
+  json::Node list = json::Node::array();
+  for (const opt::Searched& x : opt::first_round(sim, e, part))
+    list.push(json::Node::object().set("start", x.start).set("score", x.score).set("plan", sim::plan_json(x.plan)));
+  return json::Node::object()
+      .set("searched", std::move(list))
+      .set("continued", e.continued)
+      .set("steps", sim.steps);
 }
 
 }  // namespace report

@@ -210,8 +210,14 @@ json::Node plan(const model::Household& cleaned, const sim::Plan* warm, const op
 json::Node plan(const model::Household& cleaned, const sim::Plan* warm, uint64_t budget, int iterations);
 
 // The `plan` method: the effort text chooses the budget and iterations.
+// For an effort that searches in two rounds ("full", "deep"), a part answers
+// only its first round: {"searched": [{"start", "score", "plan"}...],
+// "continued": k, "steps": n}; the page continues the k best of all parts'
+// with `resume` (one of them), which answers the whole plan report. A
+// `resume` that is not one of the household's distinct starts, or of an
+// effort in one round, answers null.
 json::Node plan_answer(const model::Household& cleaned, const sim::Plan* warm, std::string_view effort,
-                       opt::Part part = {});
+                       opt::Part part = {}, const opt::Searched* resume = nullptr);
 
 // The state note of the first plan year, and the Medicare note when last
 // years' MAGI are not entered.

@@ -1,11 +1,18 @@
-// The `plan` request's `part` key and the answer's `search` member: each part
-// answers the best of its own starts, and the part with the highest search
-// score (ties: the lowest start) carries the plan of a call without parts.
+// The `plan` request's `part` and `resume` keys and the answer's `search`
+// member. Quick: each part answers the best of its own starts, and the part
+// with the highest search score (ties: the lowest start) carries the plan of
+// a call without parts. Full, in two rounds: each part answers its starts'
+// first searches, the two best of all are resumed one per call, and the
+// better answer is again the call without parts.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <string>
+#include <utility>
+#include <vector>
 
 #include "api.hpp"
+#include "json.hpp"
 
 namespace {
 
@@ -15,8 +22,8 @@ const std::string kHousehold =
     R"("pretax":400000,"pia":2400,"ss_now":2400,"live_to":72}],"spend_month":5000,"cash":40000,)"
     R"("taxable":120000,"gain_share":0.3,"inherited":[{"balance":300000,"death_year":2022,"after_rbd":true}]})";
 
-std::string plan(const std::string& extra) {
-  return api::call("plan", R"({"household":)" + kHousehold + R"(,"effort":"quick")" + extra + "}");
+std::string plan(const std::string& extra, const char* effort = "quick") {
+  return api::call("plan", R"({"household":)" + kHousehold + R"(,"effort":")" + effort + "\"" + extra + "}");
 }
 
 // The value of a flat member ("search": {...}, "steps": n) of an answer.
@@ -61,6 +68,76 @@ TEST(ApiPlanPart, PartsAgreeWithTheWholeCall) {
       best = r;
   }
   EXPECT_EQ(without_steps(best), without_steps(whole));
+}
+
+// The members of a first round's "searched" list, as the page reads them.
+struct First {
+  int start;
+  double score;
+  std::string plan;
+};
+std::vector<First> searched(const std::string& answer) {
+  // Each entry reads {"plan":{...},"score":s,"start":k}: the members in name order.
+  std::vector<First> out;
+  const std::string key = R"({"plan":)";
+  for (size_t at = answer.find(key); at != std::string::npos; at = answer.find(key, at + 1)) {
+    const size_t plan_at = at + key.size();
+    // The plan object: its braces counted (it holds no strings with braces).
+    size_t end = plan_at, depth = 0;
+    do {
+      if (answer[end] == '{') ++depth;
+      if (answer[end] == '}') --depth;
+      ++end;
+    } while (depth > 0);
+    const std::string tail = answer.substr(end, answer.find('}', end) + 1 - end);
+    out.push_back({int(number(tail, "start")), number(tail, "score"), answer.substr(plan_at, end - plan_at)});
+  }
+  return out;
+}
+
+TEST(ApiPlanPart, FullInTwoRoundsAgreesWithTheWholeCall) {
+  const std::string whole = plan("", "full");
+  const int starts = int(number(member(whole, "search"), "starts"));
+  std::vector<First> all;
+  for (int i = 0; i < 4; ++i) {
+    const std::string r = plan(R"(,"part":{"index":)" + std::to_string(i) + R"(,"of":4})", "full");
+    ASSERT_EQ(r.find(R"("error")"), std::string::npos) << r;
+    EXPECT_EQ(member(r, "continued"), "2");
+    for (First& f : searched(r)) all.push_back(std::move(f));
+  }
+  ASSERT_GE(all.size(), 2u);
+  EXPECT_LE(all.size(), size_t(starts));
+  std::stable_sort(all.begin(), all.end(), [](const First& a, const First& b) {
+    return a.score > b.score || (a.score == b.score && a.start < b.start);
+  });
+  std::string best;
+  for (size_t k = 0; k < 2; ++k) {
+    const std::string r = plan(R"(,"resume":{"start":)" + std::to_string(all[k].start) + R"(,"score":)" +
+                                   json::format_number(all[k].score) + R"(,"plan":)" + all[k].plan + "}",
+                               "full");
+    const std::string s = member(r, "search");
+    ASSERT_FALSE(s.empty()) << r;
+    EXPECT_EQ(int(number(s, "start")), all[k].start);
+    const std::string b = best.empty() ? "" : member(best, "search");
+    if (best.empty() || number(s, "score") > number(b, "score") ||
+        (number(s, "score") == number(b, "score") && number(s, "start") < number(b, "start")))
+      best = r;
+  }
+  EXPECT_EQ(without_steps(best), without_steps(whole));
+}
+
+TEST(ApiPlanPart, BadResumesAreRefused) {
+  const std::string plan0 = R"({"draw":[0,0,0,0,0],"inh":[0,0,0,0,0]})";
+  for (const auto& [extra, effort] : std::vector<std::pair<std::string, const char*>>{
+           {R"(,"resume":{"start":0,"plan":)" + plan0 + "}", "full"},
+           {R"(,"resume":{"start":0,"score":null,"plan":)" + plan0 + "}", "full"},
+           {R"(,"resume":{"start":99,"score":1,"plan":)" + plan0 + "}", "full"},
+           {R"(,"resume":{"start":-1,"score":1,"plan":)" + plan0 + "}", "full"},
+           {R"(,"resume":{"start":0,"score":1,"plan":)" + plan0 + "}", "quick"}}) {
+    SCOPED_TRACE(extra + " " + effort);
+    const std::string r = plan(extra, effort);
+    EXPECT_EQ(r.rfind(R"({"error":"Couldn't read the input)", 0), 0u) << r;
+  }
 }
 
 TEST(ApiPlanPart, BadPartsAreRefused) {

@@ -44,25 +44,25 @@ const Fixture kHouseholds[] = {
     {"couple_marketplace", couple_marketplace},
 };
 
-opt::Effort effort(uint64_t budget, int iterations, uint64_t polish = 0, bool lean = false, int groups = 0) {
+opt::Effort effort(uint64_t budget, int iterations, uint64_t polish = 0, bool lean = false, int continued = 0) {
   opt::Effort e;
   e.budget = budget;
   e.iterations = iterations;
   e.polish = polish;
   e.lean = lean;
-  e.groups = groups;
-  e.first_share = groups > 0 ? 0.5 : 1.0;
+  e.continued = continued;
+  e.first_share = continued > 0 ? 0.5 : 1.0;
   return e;
 }
 
 // The kinds of search the efforts use: quick's whole one, a lean one, and
-// full's lean one with its starts in two groups.
+// full's lean one in two rounds, the two best starts continued.
 struct Kind {
   const char* name;
   bool lean;
-  int groups;
+  int continued;
 };
-const Kind kKinds[] = {{"whole", false, 0}, {"lean", true, 0}, {"grouped", true, 2}};
+const Kind kKinds[] = {{"whole", false, 0}, {"lean", true, 0}, {"two rounds", true, 2}};
 
 opt::Result run(const Household& h, const sim::Plan* warm, const opt::Effort& e, opt::Part part = {},
                 unsigned workers = 1, uint64_t* steps = nullptr) {
@@ -78,8 +78,8 @@ TEST(OptStarts, ThreadsGiveTheSingleThreadedAnswer) {
       SCOPED_TRACE(std::string(f.name) + " " + k.name);
       const Household h = f.make();
       uint64_t one = 0, many = 0;
-      const opt::Result a = run(h, nullptr, effort(600000, 30, 0, k.lean, k.groups), {}, 1, &one);
-      const opt::Result b = run(h, nullptr, effort(600000, 30, 0, k.lean, k.groups), {}, 4, &many);
+      const opt::Result a = run(h, nullptr, effort(600000, 30, 0, k.lean, k.continued), {}, 1, &one);
+      const opt::Result b = run(h, nullptr, effort(600000, 30, 0, k.lean, k.continued), {}, 4, &many);
       EXPECT_EQ(a.plan, b.plan);
       EXPECT_EQ(a.score, b.score);
       EXPECT_EQ(a.start, b.start);
@@ -94,7 +94,7 @@ TEST(OptStarts, BestOfThePartsIsTheWholeAnswer) {
     for (const Kind& k : kKinds) {
       SCOPED_TRACE(std::string(f.name) + " " + k.name);
       const Household h = f.make();
-      const opt::Effort e = effort(600000, 30, 0, k.lean, k.groups);
+      const opt::Effort e = effort(600000, 30, 0, k.lean, k.continued);
       const opt::Result whole = run(h, nullptr, e, {}, 2);
       ASSERT_GE(whole.starts, 2);
       // More parts than starts included: a part without starts of its own
@@ -102,29 +102,49 @@ TEST(OptStarts, BestOfThePartsIsTheWholeAnswer) {
       // searched.
       for (int of : {2, 3, whole.starts + 2}) {
         SCOPED_TRACE(of);
-        opt::Result pick;
-        bool have = false;
-        int idle = 0;
-        for (int i = 0; i < of; ++i) {
-          const opt::Result r = run(h, nullptr, e, {i, of}, 1);
+        // The parts' answers, as the page's lanes give them: in one round, or
+        // in two (every part's first searches, then each chosen start taken
+        // further on its own).
+        std::vector<opt::Result> answers;
+        if (k.continued > 0) {
+          std::vector<opt::Searched> searched;
+          for (int i = 0; i < of; ++i) {
+            sim::Sim s(h);
+            for (opt::Searched& x : opt::first_round(s, e, {i, of}, 1)) searched.push_back(std::move(x));
+          }
+          for (const opt::Searched& x : opt::chosen(searched, e)) {
+            sim::Sim s(h);
+            EXPECT_TRUE(opt::continues(s, e, x.start));
+            answers.push_back(opt::continue_start(s, e, x));
+          }
+          EXPECT_EQ(answers.size(), size_t(std::min(k.continued, whole.starts)));
+        } else {
+          int idle = 0;
+          for (int i = 0; i < of; ++i) {
+            opt::Result r = run(h, nullptr, e, {i, of}, 1);
+            EXPECT_EQ(r.starts, whole.starts);
+            if (r.start < 0) {
+              ++idle;
+              EXPECT_FALSE(r.plan.inh.empty());
+              continue;
+            }
+            answers.push_back(std::move(r));
+          }
+          if (of > whole.starts) {
+            EXPECT_GE(idle, of - whole.starts);
+          }
+        }
+        ASSERT_FALSE(answers.empty());
+        const opt::Result* pick = &answers[0];
+        for (const opt::Result& r : answers) {
           EXPECT_EQ(r.starts, whole.starts);
-          if (r.start < 0) {
-            ++idle;
-            EXPECT_FALSE(r.plan.inh.empty());
-            continue;
-          }
-          if (!have || r.start_score > pick.start_score ||
-              (r.start_score == pick.start_score && r.start < pick.start)) {
-            pick = r;
-            have = true;
-          }
+          if (r.start_score > pick->start_score || (r.start_score == pick->start_score && r.start < pick->start))
+            pick = &r;
         }
-        EXPECT_EQ(pick.plan, whole.plan);
-        EXPECT_EQ(pick.start, whole.start);
-        EXPECT_EQ(pick.start_score, whole.start_score);
-        if (of > whole.starts) {
-          EXPECT_GE(idle, of - whole.starts);
-        }
+        EXPECT_EQ(pick->plan, whole.plan);
+        EXPECT_EQ(pick->score, whole.score);
+        EXPECT_EQ(pick->start, whole.start);
+        EXPECT_EQ(pick->start_score, whole.start_score);
       }
     }
   }
@@ -161,8 +181,8 @@ TEST(OptStarts, DeepContinuesFromFull) {
     for (const Kind& k : kKinds) {
       SCOPED_TRACE(std::string(f.name) + " " + k.name);
       const Household h = f.make();
-      const opt::Result full = run(h, nullptr, effort(600000, 30, 0, k.lean, k.groups), {}, 2);
-      const opt::Result deep = run(h, nullptr, effort(600000, 30, 400000, k.lean, k.groups), {}, 2);
+      const opt::Result full = run(h, nullptr, effort(600000, 30, 0, k.lean, k.continued), {}, 2);
+      const opt::Result deep = run(h, nullptr, effort(600000, 30, 400000, k.lean, k.continued), {}, 2);
       // The same starts decide, then deep searches on from the winner.
       EXPECT_EQ(deep.start, full.start);
       EXPECT_EQ(deep.start_score, full.start_score);
