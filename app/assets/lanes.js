@@ -53,6 +53,11 @@
     return sa.start < sb.start;
   }
 
+  // A part's answer of a search's first round (see secondRound).
+  function isFirstRound(a) {
+    return !!a && typeof a === 'object' && Array.isArray(a.searched);
+  }
+
   function bestPart(answers) {
     let best = answers[0];
     let ms = 0;
@@ -176,6 +181,8 @@
     const lanes = new Map();
     let lastId = 0;
     let splits = true;
+    // Counts split searches, so a second round knows a newer one started.
+    let splitGen = 0;
 
     function startWorker(lane) {
       const hooks = {
@@ -303,16 +310,46 @@
     function planParts(household, warm, effort, n) {
       const of = Math.max(1, Math.min(MAX_PARTS, Math.floor(Number(n) || 1)));
       if (of === 1 || !splits) return call('plan', { household, warm, effort }, { lane: 'main', replace: true, stoppable: true });
+      const gen = ++splitGen;
       const calls = [];
       for (let i = 0; i < of; i++) {
         calls.push(call('plan', { household, warm, effort, part: { index: i, of } },
           { lane: partLane(i), replace: true, stoppable: true }));
       }
       return Promise.all(calls).then((answers) => {
+        if (answers.every(isFirstRound)) return secondRound(household, warm, effort, answers, gen);
         // An engine that answers without a search record searched every
         // start in every part: later searches are not split.
         if (!answers.some((a) => a && typeof a === 'object' && a.search)) splits = false;
         return bestPart(answers);
+      });
+    }
+
+    // A search in two rounds ("full"): every part answered its starts' first
+    // searches ({ searched: [{ start, score, plan }], continued: k }); the k
+    // best of all (the highest score, ties to the lowest start) are taken
+    // further, one per lane, and the better answer is kept as bestPart keeps
+    // it: the plan a single call chooses. The time is both rounds' slowest
+    // parts. A newer split search started meanwhile supersedes this one.
+    function secondRound(household, warm, effort, answers, gen) {
+      if (gen !== splitGen) return Promise.reject(superseded());
+      const all = [];
+      let ms = 0;
+      for (const a of answers) {
+        for (const x of a.searched) all.push(x);
+        if (typeof a.__ms === 'number' && a.__ms > ms) ms = a.__ms;
+      }
+      all.sort((a, b) => (a.score !== b.score ? b.score - a.score : a.start - b.start));
+      const k = Math.max(1, Math.min(MAX_PARTS, Math.floor(Number(answers[0].continued) || 1)));
+      const picked = all.slice(0, k);
+      if (picked.length === 0) return Promise.reject(failure(UNREADABLE));
+      const calls = picked.map((x, i) => call('plan',
+        { household, warm, effort, resume: { start: x.start, score: x.score, plan: x.plan } },
+        { lane: partLane(i), replace: true, stoppable: true }));
+      return Promise.all(calls).then((second) => {
+        const best = bestPart(second);
+        if (best && typeof best === 'object' && typeof best.__ms === 'number') best.__ms += ms;
+        return best;
       });
     }
 

@@ -73,13 +73,19 @@ test('a search split over lanes answers as one call does', { skip: !built && 'no
       stop() {},
     };
   };
-  const household = JSON.parse(fs.readFileSync(path.join(root, 'tests', 'samples', 'priya.json'), 'utf8'));
-  const one = JSON.parse((await factory()).call('plan', JSON.stringify({ household, effort: 'quick' })));
-  if (!one.search) return t.skip('this engine does not split its search');
-  for (const n of [2, 3]) {
-    const lanes = Lanes.createLanes({ spawn });
-    const split = await lanes.plan(household, undefined, 'quick', { parts: n });
-    assert.deepStrictEqual(split.plan, one.plan, `${n} lanes`);
-    assert.deepStrictEqual([split.search.start, split.search.score], [one.search.start, one.search.score], `${n} lanes`);
+  // Quick in one round; full in two (the parts' first searches, then the
+  // best two continued from the plans and scores they sent back as JSON).
+  for (const [sample, effort] of [['priya', 'quick'], ['maria', 'full']]) {
+    const household = JSON.parse(fs.readFileSync(path.join(root, 'tests', 'samples', sample + '.json'), 'utf8'));
+    const one = JSON.parse((await factory()).call('plan', JSON.stringify({ household, effort })));
+    if (!one.search) return t.skip('this engine does not split its search');
+    for (const n of [2, 3]) {
+      const lanes = Lanes.createLanes({ spawn });
+      const split = await lanes.plan(household, undefined, effort, { parts: n });
+      const what = `${effort}, ${n} lanes`;
+      assert.deepStrictEqual(split.plan, one.plan, what);
+      assert.deepStrictEqual([split.search.start, split.search.score], [one.search.start, one.search.score], what);
+      assert.deepStrictEqual(split.years, one.years, what);
+    }
   }
 });

@@ -197,6 +197,55 @@ test('a search split over lanes keeps the best part: the highest score, ties to 
   }
 });
 
+test('a search in two rounds: the two best first searches of all parts are continued, one per lane', async () => {
+  const { lanes, of } = fakeEnv();
+  const p = outcome(lanes.plan({ h: 1 }, undefined, 'full', { parts: 3 }));
+  // Round one: each part's starts with their scores and plans.
+  const first = [
+    [{ start: 0, score: 10, plan: { a: 0 } }, { start: 3, score: 14, plan: { a: 3 } }],
+    [{ start: 1, score: 14, plan: { a: 1 } }],
+    [],
+  ];
+  ['main', 'main2', 'main3'].forEach((name, i) => {
+    const [w] = of(name);
+    assert.deepEqual(JSON.parse(w.jobs[0].input).part, { index: i, of: 3 });
+    w.reply({ ok: true, out: JSON.stringify({ searched: first[i], continued: 2, steps: 5 }), ms: 20 + i });
+  });
+  await tick();
+  // Round two: starts 1 and 3 (equal scores: the lower start first), resumed
+  // on the first two lanes with what round one sent back.
+  const resumed = ['main', 'main2'].map((name) => {
+    const w = of(name)[0];
+    assert.equal(w.jobs.length, 2, name);
+    return JSON.parse(w.jobs[1].input);
+  });
+  assert.deepEqual(resumed.map((r) => r.resume), [
+    { start: 1, score: 14, plan: { a: 1 } },
+    { start: 3, score: 14, plan: { a: 3 } },
+  ]);
+  for (const r of resumed) assert.equal(r.part, undefined);
+  assert.equal(of('main3')[0].jobs.length, 1, 'a lane beyond the continued starts is left alone');
+  of('main')[0].reply({ ok: true, out: JSON.stringify({ lane: 0, search: { score: 15, start: 1, starts: 4 } }), ms: 30 });
+  of('main2')[0].reply({ ok: true, out: JSON.stringify({ lane: 1, search: { score: 16, start: 3, starts: 4 } }), ms: 31 });
+  const got = await p;
+  assert.equal(got.ok.lane, 1, 'the better continued start');
+  assert.equal(got.ok.__ms, 22 + 31, 'both rounds\' slowest parts');
+});
+
+test('a newer split search supersedes a search between its rounds', async () => {
+  const { lanes, of } = fakeEnv();
+  const a = outcome(lanes.planParts({}, undefined, 'full', 2));
+  for (const name of ['main', 'main2']) {
+    of(name)[0].reply({ ok: true, out: JSON.stringify({ searched: [{ start: 0, score: 1, plan: {} }], continued: 2 }), ms: 1 });
+  }
+  const b = outcome(lanes.planParts({}, undefined, 'full', 2));
+  assert.deepEqual(await a, { err: 'superseded', superseded: true });
+  assert.equal(of('main')[0].jobs.length, 2, 'only the newer search was sent on');
+  assert.deepEqual(JSON.parse(of('main')[0].jobs[1].input).part, { index: 0, of: 2 });
+  for (const name of ['main', 'main2']) of(name)[0].reply({ ok: true, out: '{"search":{"score":2,"start":1}}', ms: 1 });
+  assert.deepEqual((await b).ok.search, { score: 2, start: 1 });
+});
+
 test('a failed or superseded part fails the split search', async () => {
   const { lanes, of } = fakeEnv();
   const a = outcome(lanes.planParts({}, undefined, 'full', 2));
