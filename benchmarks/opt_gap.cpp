@@ -17,8 +17,9 @@
 //                                  the what-if's inherited moves on full's plan
 //   opt_gap --grid                 deep against a brute-force grid on small
 //                                  households
-//   opt_gap --variants             full's score on each benchmark household
-//                                  and four variants of it (spending 10%
+//   opt_gap --variants [EFFORT]    full's (or EFFORT's) score on each
+//                                  benchmark household and four variants
+//                                  of it (spending 10%
 //                                  down and up, the inherited balances 15%
 //                                  down and up), then their sum: two builds'
 //                                  listings compared line by line judge a
@@ -524,7 +525,7 @@ void time_file(const std::string& path, const std::string& effort, unsigned work
 // Full's scores summed over the benchmark households and variants of each
 // (spending and inherited balances moved up and down), to compare two
 // searches household by household without a reference.
-void variants() {
+void variants(const char* effort) {
   double total = 0;
   for (const Bench& b : benches()) {
     for (int v = 0; v < 5; ++v) {
@@ -533,7 +534,7 @@ void variants() {
       if (v == 3 || v == 4)
         for (auto& a : h.inherited) a.balance *= v == 3 ? 0.85 : 1.15;
       model::sanitize(h);
-      const double f = effort_score(h, opt::plan_effort("full"));
+      const double f = effort_score(h, opt::plan_effort(effort));
       total += f;
       std::printf("%s/%d %.1f\n", b.name.c_str(), v, f);
       std::fflush(stdout);
@@ -546,7 +547,7 @@ void variants() {
 
 int main(int argc, char** argv) {
   if (argc > 1 && std::strcmp(argv[1], "--variants") == 0) {
-    variants();
+    variants(argc > 2 ? argv[2] : "full");
     return 0;
   }
   if (argc > 1 && std::strcmp(argv[1], "--reference") == 0) {

@@ -97,11 +97,10 @@ constexpr double kKickFloor = 1000;
 // The share of each start's budget full's and deep's searches spend before
 // the polish (see plan_effort; quick keeps kSearchShare).
 constexpr double kFullSearchShare = 0.9;
-// How many of full's and deep's starts are continued after their first
-// searches, and the share of a start's equal budget its first search spends
-// (see plan_effort).
-constexpr int kFullContinued = 2;
-constexpr double kFullFirstShare = 0.5;
+// How many of the starts are continued after their first searches, and the
+// share of a start's equal budget its first search spends (see plan_effort).
+constexpr int kContinued = 2;
+constexpr double kFirstShare = 0.5;
 
 // The brokerage switch `keep`: lots sold first when their gain ratio is at
 // most this.
@@ -181,7 +180,12 @@ Effort plan_effort(std::string_view effort) {
   // thirteen benchmark households $44k below the best known plans of the
   // time, summed, where the halving guard's 2.6 million counted years left
   // $68k, in about nine tenths of the time; 1.5 million left $72k.
-  if (effort == "quick") return {350'000, 2, 0, true};
+  // Quick searches its fixed starts in two rounds as full does (a warm plan,
+  // its one start then, in one): over the 65 households of full's figures
+  // below its plans scored $280k more summed, 51 better and 14 worse (a
+  // first share of 0.35: $226k; 0.65: $251k, 60 better and 5 worse).
+  if (effort == "quick")
+    return {.budget = 350'000, .iterations = 2, .use_warm = true, .continued = kContinued, .first_share = kFirstShare};
   // "first": no search. The warm plan (without one, the best fixed start)
   // scored once for this household, beside the standard plans: a provisional
   // answer a moment after a change, while "quick" and "full" run.
@@ -204,8 +208,8 @@ Effort plan_effort(std::string_view effort) {
   // whole polish and every pair of claiming ages each round: lean, its
   // plans scored $1,300 lower summed over the thirteen households.
   // Full and deep search in two rounds: every distinct start with half its
-  // equal share of the budget (kFullFirstShare), then the two best of them
-  // (kFullContinued) each with half of the rest, side by side. A start's
+  // equal share of the budget (kFirstShare), then the two best of them
+  // (kContinued) each with half of the rest, side by side. A start's
   // first half mostly tells whether it is in a good basin, and the budget is
   // better spent taking the most promising further than taking every start
   // to the end. Over 65 households (the thirteen benchmark households and
@@ -222,9 +226,9 @@ Effort plan_effort(std::string_view effort) {
   // lane calls (report::plan_answer's `part` and `resume`).
   if (effort == "deep")
     return {.budget = 1'750'000, .iterations = 30, .polish = 3'500'000, .search_share = kFullSearchShare, .lean = true,
-            .continued = kFullContinued, .first_share = kFullFirstShare};
+            .continued = kContinued, .first_share = kFirstShare};
   return {.budget = 1'750'000, .iterations = 30, .search_share = kFullSearchShare, .lean = true,
-          .continued = kFullContinued, .first_share = kFullFirstShare};
+          .continued = kContinued, .first_share = kFirstShare};
 }
 
 Effort compare_effort(std::string_view effort) {
@@ -1390,9 +1394,10 @@ Result optimize(sim::Sim& sim, const Plan* warm, const Effort& effort, Part part
   Setup u = setup(o, sim, warm, effort);
   const size_t distinct = u.distinct.size();
 
-  if (effort.continued > 0) {
+  if (effort.continued > 0 && !(warm && effort.use_warm)) {
     // Every distinct start with its first share, then the best few taken
-    // further side by side; the best of those wins.
+    // further side by side; the best of those wins. A warm plan, quick's one
+    // start, is searched to the end in one round.
     std::vector<Searched> xs =
         search_starts(sim, u, u.distinct, first_budget(effort, distinct), effort, workers);
     xs = chosen(std::move(xs), effort);

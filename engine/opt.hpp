@@ -32,7 +32,7 @@
 //     time; a lean search that settles before its budget spends the rest on
 //     jumps (a year's draw moved whole to a far year, then re-searched; see
 //     `Opt::kicks`);
-//   - "full" and "deep" search in two rounds: each start with half its
+//   - the fixed starts are searched in two rounds: each with half its
 //     share of the budget, then the two best taken further with the rest
 //     (see `Effort::continued`), side by side;
 //   - a start equal to an earlier one is not searched; its share of the

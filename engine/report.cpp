@@ -653,7 +653,7 @@ json::Node plan_answer(const model::Household& cleaned, const sim::Plan* warm, s
     const opt::Result chosen = opt::continue_start(sim, e, *resume);
     return answer(cleaned, sim, chosen);
   }
-  if (e.continued == 0 || part.of <= 1) return plan(cleaned, warm, e, part);
+  if (e.continued == 0 || part.of <= 1 || (warm && e.use_warm)) return plan(cleaned, warm, e, part);
   // The first round of a search in two rounds: this part's starts, each
   // with its plan and score, for the page to choose which to continue.
   sim::Sim sim(cleaned);

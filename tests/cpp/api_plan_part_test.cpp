@@ -1,9 +1,8 @@
 // The `plan` request's `part` and `resume` keys and the answer's `search`
-// member. Quick: each part answers the best of its own starts, and the part
-// with the highest search score (ties: the lowest start) carries the plan of
-// a call without parts. Full, in two rounds: each part answers its starts'
-// first searches, the two best of all are resumed one per call, and the
-// better answer is again the call without parts.
+// member. A search of the fixed starts runs in two rounds: each part answers
+// its starts' first searches, the two best of all are resumed one per call,
+// and the better answer (the higher search score, ties: the lowest start) is
+// the call without parts.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -43,33 +42,6 @@ std::string without_steps(std::string answer) {
   return answer.erase(answer.find(steps), steps.size());
 }
 
-TEST(ApiPlanPart, PartsAgreeWithTheWholeCall) {
-  const std::string whole = plan("");
-  const std::string ws = member(whole, "search");
-  const int starts = int(number(ws, "starts"));
-  ASSERT_GE(starts, 2);
-  EXPECT_GE(number(ws, "start"), 0);
-  EXPECT_LT(number(ws, "start"), starts);
-  std::string best;
-  for (int i = 0; i < 3; ++i) {
-    const std::string r = plan(R"(,"part":{"index":)" + std::to_string(i) + R"(,"of":3})");
-    const std::string s = member(r, "search");
-    EXPECT_EQ(int(number(s, "starts")), starts);
-    // A part left without starts of its own searched nothing (start -1):
-    // never kept over one that searched.
-    if (number(s, "start") < 0) continue;
-    if (best.empty()) {
-      best = r;
-      continue;
-    }
-    const std::string b = member(best, "search");
-    if (number(s, "score") > number(b, "score") ||
-        (number(s, "score") == number(b, "score") && number(s, "start") < number(b, "start")))
-      best = r;
-  }
-  EXPECT_EQ(without_steps(best), without_steps(whole));
-}
-
 // The members of a first round's "searched" list, as the page reads them.
 struct First {
   int start;
@@ -95,35 +67,66 @@ std::vector<First> searched(const std::string& answer) {
   return out;
 }
 
-TEST(ApiPlanPart, FullInTwoRoundsAgreesWithTheWholeCall) {
-  const std::string whole = plan("", "full");
-  const int starts = int(number(member(whole, "search"), "starts"));
-  std::vector<First> all;
-  for (int i = 0; i < 4; ++i) {
-    const std::string r = plan(R"(,"part":{"index":)" + std::to_string(i) + R"(,"of":4})", "full");
-    ASSERT_EQ(r.find(R"("error")"), std::string::npos) << r;
-    EXPECT_EQ(member(r, "continued"), "2");
-    for (First& f : searched(r)) all.push_back(std::move(f));
+TEST(ApiPlanPart, TwoRoundsAgreeWithTheWholeCall) {
+  for (const char* effort : {"quick", "full"}) {
+    SCOPED_TRACE(effort);
+    const std::string whole = plan("", effort);
+    const std::string ws = member(whole, "search");
+    const int starts = int(number(ws, "starts"));
+    ASSERT_GE(starts, 2);
+    EXPECT_GE(number(ws, "start"), 0);
+    EXPECT_LT(number(ws, "start"), starts);
+    // More parts than starts included: a part without starts of its own
+    // answers an empty list.
+    for (int of : {2, starts + 1}) {
+      SCOPED_TRACE(of);
+      std::vector<First> all;
+      for (int i = 0; i < of; ++i) {
+        const std::string r =
+            plan(R"(,"part":{"index":)" + std::to_string(i) + R"(,"of":)" + std::to_string(of) + "}", effort);
+        ASSERT_EQ(r.find(R"("error")"), std::string::npos) << r;
+        EXPECT_EQ(member(r, "continued"), "2");
+        for (First& f : searched(r)) all.push_back(std::move(f));
+      }
+      ASSERT_GE(all.size(), 2u);
+      EXPECT_LE(all.size(), size_t(starts));
+      std::stable_sort(all.begin(), all.end(), [](const First& a, const First& b) {
+        return a.score > b.score || (a.score == b.score && a.start < b.start);
+      });
+      std::string best;
+      for (size_t k = 0; k < 2; ++k) {
+        const std::string r = plan(R"(,"resume":{"start":)" + std::to_string(all[k].start) + R"(,"score":)" +
+                                       json::format_number(all[k].score) + R"(,"plan":)" + all[k].plan + "}",
+                                   effort);
+        const std::string s = member(r, "search");
+        ASSERT_FALSE(s.empty()) << r;
+        EXPECT_EQ(int(number(s, "start")), all[k].start);
+        EXPECT_EQ(int(number(s, "starts")), starts);
+        const std::string b = best.empty() ? "" : member(best, "search");
+        if (best.empty() || number(s, "score") > number(b, "score") ||
+            (number(s, "score") == number(b, "score") && number(s, "start") < number(b, "start")))
+          best = r;
+      }
+      EXPECT_EQ(without_steps(best), without_steps(whole));
+    }
   }
-  ASSERT_GE(all.size(), 2u);
-  EXPECT_LE(all.size(), size_t(starts));
-  std::stable_sort(all.begin(), all.end(), [](const First& a, const First& b) {
-    return a.score > b.score || (a.score == b.score && a.start < b.start);
-  });
-  std::string best;
-  for (size_t k = 0; k < 2; ++k) {
-    const std::string r = plan(R"(,"resume":{"start":)" + std::to_string(all[k].start) + R"(,"score":)" +
-                                   json::format_number(all[k].score) + R"(,"plan":)" + all[k].plan + "}",
-                               "full");
-    const std::string s = member(r, "search");
-    ASSERT_FALSE(s.empty()) << r;
-    EXPECT_EQ(int(number(s, "start")), all[k].start);
-    const std::string b = best.empty() ? "" : member(best, "search");
-    if (best.empty() || number(s, "score") > number(b, "score") ||
-        (number(s, "score") == number(b, "score") && number(s, "start") < number(b, "start")))
-      best = r;
-  }
-  EXPECT_EQ(without_steps(best), without_steps(whole));
+}
+
+// A warm quick search has one start and is not split: a part answers it whole.
+TEST(ApiPlanPart, WarmQuickIsOneRound) {
+  const std::string cold = plan("");
+  const std::string warm_plan = cold.substr(cold.find(R"("plan":)") + 7);
+  size_t end = 0, depth = 0;
+  do {
+    if (warm_plan[end] == '{') ++depth;
+    if (warm_plan[end] == '}') --depth;
+    ++end;
+  } while (depth > 0);
+  const std::string warm = R"(,"warm":)" + warm_plan.substr(0, end);
+  const std::string whole = plan(warm);
+  const std::string part = plan(warm + R"(,"part":{"index":0,"of":2})");
+  EXPECT_EQ(number(member(whole, "search"), "starts"), 1);
+  EXPECT_EQ(without_steps(part), without_steps(whole));
 }
 
 TEST(ApiPlanPart, BadResumesAreRefused) {
@@ -133,7 +136,7 @@ TEST(ApiPlanPart, BadResumesAreRefused) {
            {R"(,"resume":{"start":0,"score":null,"plan":)" + plan0 + "}", "full"},
            {R"(,"resume":{"start":99,"score":1,"plan":)" + plan0 + "}", "full"},
            {R"(,"resume":{"start":-1,"score":1,"plan":)" + plan0 + "}", "full"},
-           {R"(,"resume":{"start":0,"score":1,"plan":)" + plan0 + "}", "quick"}}) {
+           {R"(,"resume":{"start":0,"score":1,"plan":)" + plan0 + "}", "first"}}) {
     SCOPED_TRACE(extra + " " + effort);
     const std::string r = plan(extra, effort);
     EXPECT_EQ(r.rfind(R"({"error":"Couldn't read the input)", 0), 0u) << r;
