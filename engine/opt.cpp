@@ -1282,6 +1282,17 @@ Setup setup(Opt& o, sim::Sim& sim, const Plan* warm, const Effort& effort) {
   return u;
 }
 
+// A part's distinct starts: those of rank r with r mod `of` == `index`, so
+// the parts, which run side by side on the page's lanes, get equal shares of
+// the search however the repeated starts fall.
+std::vector<size_t> part_starts(const Setup& u, Part part) {
+  const size_t of = size_t(std::max(1, part.of));
+  const size_t index = size_t(std::clamp(part.index, 0, int(of) - 1));
+  std::vector<size_t> mine;
+  for (size_t r = index; r < u.distinct.size(); r += of) mine.push_back(u.distinct[r]);
+  return mine;
+}
+
 // The budgets of a selecting effort's two rounds: each distinct start's
 // first search, and each continued start's further search.
 uint64_t first_budget(const Effort& e, size_t distinct) {
@@ -1406,14 +1417,9 @@ Result optimize(sim::Sim& sim, const Plan* warm, const Effort& effort, Part part
     return finish(sim, o, u, effort, std::move(xs[w]));
   }
 
-  // Each distinct start with an equal share, searched to the end. This
-  // call's starts: those of rank r with r mod `of` == `index`, so the parts,
-  // which run side by side on the page's lanes, get equal shares of the
-  // search however the repeated starts fall.
-  const size_t of = size_t(std::max(1, part.of));
-  const size_t index = size_t(std::clamp(part.index, 0, int(of) - 1));
-  std::vector<size_t> mine;
-  for (size_t r = index; r < distinct; r += of) mine.push_back(u.distinct[r]);
+  // Each distinct start with an equal share, searched to the end; only
+  // this part's.
+  const std::vector<size_t> mine = part_starts(u, part);
   // A part left with none (more parts than starts) searches nothing: it
   // answers the best standard plan as it stands, with start -1, which the
   // merge of the parts keeps only when no part searched. The page may so
@@ -1436,24 +1442,13 @@ Result optimize(sim::Sim& sim, const Plan* warm, const Effort& effort, Part part
 std::vector<Searched> first_round(sim::Sim& sim, const Effort& effort, Part part, unsigned workers) {
   Opt o(sim, std::numeric_limits<uint64_t>::max());
   const Setup u = setup(o, sim, nullptr, effort);
-  const size_t distinct = u.distinct.size();
-  const size_t of = size_t(std::max(1, part.of));
-  const size_t index = size_t(std::clamp(part.index, 0, int(of) - 1));
-  std::vector<size_t> mine;
-  for (size_t r = index; r < distinct; r += of) mine.push_back(u.distinct[r]);
-  return search_starts(sim, u, mine, first_budget(effort, distinct), effort, workers);
+  return search_starts(sim, u, part_starts(u, part), first_budget(effort, u.distinct.size()), effort, workers);
 }
 
-bool continues(const sim::Sim& sim, const Effort& effort, int start) {
-  sim::Sim local = sim;
-  Opt o(local, std::numeric_limits<uint64_t>::max());
-  const Setup u = setup(o, local, nullptr, effort);
-  return std::find(u.distinct.begin(), u.distinct.end(), size_t(start)) != u.distinct.end();
-}
-
-Result continue_start(sim::Sim& sim, const Effort& effort, Searched from) {
+std::optional<Result> continue_start(sim::Sim& sim, const Effort& effort, Searched from) {
   Opt o(sim, std::numeric_limits<uint64_t>::max());
   Setup u = setup(o, sim, nullptr, effort);
+  if (std::find(u.distinct.begin(), u.distinct.end(), size_t(from.start)) == u.distinct.end()) return std::nullopt;
   std::vector<Searched> xs{std::move(from)};
   continue_starts(sim, xs, u.distinct.size(), effort, 1);
   return finish(sim, o, u, effort, std::move(xs[0]));

@@ -53,6 +53,7 @@
 
 #include <array>
 #include <cstdint>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -286,9 +287,8 @@ struct Searched {
 // `start_score`, ties: the lowest start) is the one `optimize` gives.
 std::vector<Searched> first_round(sim::Sim& sim, const Effort& effort, Part part, unsigned workers = 0);
 std::vector<Searched> chosen(std::vector<Searched> searched, const Effort& effort);
-Result continue_start(sim::Sim& sim, const Effort& effort, Searched from);
-// Whether `start` is one of the distinct starts of the household's search.
-bool continues(const sim::Sim& sim, const Effort& effort, int start);
+// Nothing when `from.start` is not one of the household's distinct starts.
+std::optional<Result> continue_start(sim::Sim& sim, const Effort& effort, Searched from);
 // The same with a plain budget and iterations, every start, no further budget.
 Result optimize(sim::Sim& sim, const sim::Plan* warm, uint64_t budget, int iterations);
 

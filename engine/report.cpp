@@ -2,6 +2,7 @@
 #include <algorithm>
 #include <cmath>
 #include <limits>
+#include <optional>
 #include <string>
 
 #include "fed.hpp"
@@ -647,11 +648,12 @@ json::Node plan_answer(const model::Household& cleaned, const sim::Plan* warm, s
   const opt::Effort e = opt::plan_effort(effort);
   if (resume) {
     sim::Sim sim(cleaned);
-    if (e.continued == 0 || !opt::continues(sim, e, resume->start))
+    const std::optional<opt::Result> chosen =
+        e.continued > 0 ? opt::continue_start(sim, e, *resume) : std::nullopt;
+    if (!chosen)
       return json::Node::object().set(
           "error", "Couldn't read the input: `resume` must name one of the household's starts of a full or deep search");
-    const opt::Result chosen = opt::continue_start(sim, e, *resume);
-    return answer(cleaned, sim, chosen);
+    return answer(cleaned, sim, *chosen);
   }
   if (e.continued == 0 || part.of <= 1 || (warm && e.use_warm)) return plan(cleaned, warm, e, part);
   // The first round of a search in two rounds: this part's starts, each

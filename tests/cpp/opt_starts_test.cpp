@@ -3,6 +3,7 @@
 // from full).
 #include <gtest/gtest.h>
 
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -114,8 +115,9 @@ TEST(OptStarts, BestOfThePartsIsTheWholeAnswer) {
           }
           for (const opt::Searched& x : opt::chosen(searched, e)) {
             sim::Sim s(h);
-            EXPECT_TRUE(opt::continues(s, e, x.start));
-            answers.push_back(opt::continue_start(s, e, x));
+            std::optional<opt::Result> r = opt::continue_start(s, e, x);
+            ASSERT_TRUE(r.has_value());
+            answers.push_back(std::move(*r));
           }
           EXPECT_EQ(answers.size(), size_t(std::min(k.continued, whole.starts)));
         } else {
