@@ -36,6 +36,7 @@ struct Req {
   std::string effort;
   opt::Part part;  // the optimizer's starts this call searches (default: all)
   std::optional<opt::Searched> resume;  // a first-round start to continue
+  std::optional<opt::Searched> cut_of;  // the best start, whose line cut goes on instead
   int32_t year = 0;
   double delta = 0;
   Who who = Who::Both;
@@ -50,7 +51,7 @@ Req read_request(std::string_view input) {
   json::Reader r(input);
   Req q;
   r.object("struct Req",
-           {"household", "plan", "warm", "effort", "part", "resume", "year", "delta", "who", "salary", "years", "field",
+           {"household", "plan", "warm", "effort", "part", "resume", "cut_of", "year", "delta", "who", "salary", "years", "field",
             "variants", "lump"},
            [&](std::string_view k) {
              if (k == "household") {
@@ -81,9 +82,11 @@ Req read_request(std::string_view input) {
                if (!has_index || !has_of) r.fail("a part needs both `index` and `of`");
                if (q.part.of < 1 || q.part.of > 64 || q.part.index < 0 || q.part.index >= q.part.of)
                  r.fail("a part's `of` must be 1 to 64 and its `index` 0 to `of` - 1");
-             } else if (k == "resume") {
-               // {"start": k, "score": s, "plan": {...}}: a start of a full
-               // search's first round, as a part answered it, to continue.
+             } else if (k == "resume" || k == "cut_of") {
+               // {"start": k, "score": s, "plan": {...}}: a start of a
+               // search's first round, as a part answered it, to continue
+               // (`resume`), or the best of them whose line cut is continued
+               // in its place (`cut_of`).
                opt::Searched x;
                bool has_start = false, has_score = false, has_plan = false;
                r.object("struct Resume", {"start", "score", "plan"}, [&](std::string_view rk) {
@@ -100,7 +103,7 @@ Req read_request(std::string_view input) {
                });
                if (!has_start || !has_score || !has_plan) r.fail("a resumed start needs `start`, `score` and `plan`");
                if (!std::isfinite(x.score)) r.fail("a resumed start's `score` must be a number");
-               q.resume = std::move(x);
+               (k == "resume" ? q.resume : q.cut_of) = std::move(x);
              } else if (k == "year") {
                q.year = r.i32();
              } else if (k == "delta") {
@@ -195,7 +198,8 @@ const Entry kMethods[] = {
     {"forms", &forms},
     {"playbook", [](const Req& q) { return extras::playbook_answer(q.household, plan_or_default(q)); }},
     {"plan", [](const Req& q) { return report::plan_answer(q.household, q.warm ? &*q.warm : nullptr, q.effort, q.part,
-                                                                  q.resume ? &*q.resume : nullptr); }},
+                                                                  q.resume ? &*q.resume : nullptr,
+                                                                  q.cut_of ? &*q.cut_of : nullptr); }},
     {"whatif",
      [](const Req& q) {
        return report::whatif_answer(q.household, q.plan ? &*q.plan : nullptr, q.year, q.delta, q.field);

@@ -101,6 +101,8 @@ constexpr double kFullSearchShare = 0.9;
 // share of a start's equal budget its first search spends (see plan_effort).
 constexpr int kContinued = 2;
 constexpr double kFirstShare = 0.5;
+// The most a line cut may cost before its re-search (see Opt::line_cut).
+constexpr double kCutCost = 0.01;
 
 // The brokerage switch `keep`: lots sold first when their gain ratio is at
 // most this.
@@ -224,6 +226,14 @@ Effort plan_effort(std::string_view effort) {
   // processors busy to the end, so full takes the time it took with every
   // start searched to the end. The page runs the rounds as two rounds of
   // lane calls (report::plan_answer's `part` and `resume`).
+  // The second continued start is the best one's line cut where it has one
+  // (`cut_start`): the best plan with a year taken back under a guarded line
+  // (a Medicare tier, the premium credit's end), then re-searched. Over the
+  // 65 households full's plans scored $11k more summed (20 better, 6 worse,
+  // 39 the same) and quick's $89k (19 better, 10 worse); full's gaps to the
+  // best known plans of the thirteen fell from $29.5k to $24.8k. Cuts
+  // costing up to 0.25% of the score before the re-search: full +$8k,
+  // quick +$63k; up to 3%: full +$7k, quick +$107k.
   if (effort == "deep")
     return {.budget = 1'750'000, .iterations = 30, .polish = 3'500'000, .search_share = kFullSearchShare, .lean = true,
             .continued = kContinued, .first_share = kFirstShare};
@@ -1102,6 +1112,68 @@ double Opt::kicks(Plan& plan, double score, int iterations) {
   return s;
 }
 
+double Opt::line_cut(Plan& plan) {
+  const sim::Deaths& D = scen_[0].deaths;
+  to_horizon(plan, false);
+  const double s0 = states(plan);
+  const int w = std::min(window(), int(plan.draw.size()));
+  const std::vector<St> cache = cache_[0];
+  double best = -std::numeric_limits<double>::infinity();
+  double best_cut = 0;
+  Plan best_plan;
+  for (int t = 0; t < w; ++t) {
+    const size_t T = size_t(t);
+    // The guarded lines the year's draw and withdrawal cross before any
+    // guard holds them.
+    Line crossed[kMaxLines];
+    int nx = 0;
+    {
+      St y = cache[T];
+      const Probe P = sim_.year(t, y, plan.draw[T], plan.inh[T], plan.unwind[T], plan, D);
+      Line lines[kMaxLines];
+      const int nl = year_lines(sim_, t, P, lines);
+      for (int k = 0; k < nl; ++k)
+        if (lines[k].guard != 0 && metric_of(lines[k].metric, P) >= lines[k].line) crossed[nx++] = lines[k];
+    }
+    for (int k = 0; k < nx; ++k) {
+      const Line& L = crossed[k];
+      Plan q = plan;
+      q.guard[T] = L.guard;
+      // The year as the plan runs it, the guard holding the draw at the line.
+      auto metric = [&](double a) {
+        St y = cache[T];
+        const double keep = q.inh[T];
+        q.inh[T] = a;
+        const double m = metric_of(L.metric, sim_.step(t, y, q, D));
+        q.inh[T] = keep;
+        return m;
+      };
+      if (metric(q.inh[T]) > L.line) {
+        if (metric(0) > L.line) continue;
+        double lo = 0, hi = q.inh[T];
+        for (int h = 0; h < kLineHalvings && hi - lo >= 1; ++h) {
+          const double mid = 0.5 * (lo + hi);
+          if (metric(mid) <= L.line) lo = mid;
+          else hi = mid;
+        }
+        q.inh[T] = lo;
+      }
+      // The largest cut (a guard alone counting as a dollar) among those
+      // that cost at most kCutCost of the plan's score before any re-search.
+      const double cut = plan.inh[T] - q.inh[T] + (q.guard[T] != plan.guard[T] ? 1 : 0);
+      if (!(cut > best_cut)) continue;
+      const double sq = score(q);
+      if (sq >= s0 * (1 - kCutCost)) {
+        best_cut = cut;
+        best = sq;
+        best_plan = std::move(q);
+      }
+    }
+  }
+  if (std::isfinite(best)) plan = std::move(best_plan);
+  return best;
+}
+
 double Opt::outer_rounds(Plan& plan, double score, int iterations, int rounds, size_t tries) {
   double s = score;
   for (int r = 0; r < rounds; ++r) {
@@ -1392,6 +1464,15 @@ Result finish(sim::Sim& sim, Opt& o, Setup& u, const Effort& effort, Searched wi
 
 }  // namespace
 
+std::optional<Searched> cut_start(sim::Sim& sim, const Searched& best) {
+  Opt o(sim, std::numeric_limits<uint64_t>::max());
+  // Cleaned as a resumed plan is, so the page's resume cuts the same plan.
+  Plan p = warm_plan(best.plan, o, sim);
+  const double s = o.line_cut(p);
+  if (!std::isfinite(s)) return std::nullopt;
+  return Searched{best.start, std::move(p), s};
+}
+
 std::vector<Searched> chosen(std::vector<Searched> xs, const Effort& effort) {
   std::stable_sort(xs.begin(), xs.end(), [](const Searched& a, const Searched& b) {
     return a.score > b.score || (a.score == b.score && a.start < b.start);
@@ -1412,6 +1493,8 @@ Result optimize(sim::Sim& sim, const Plan* warm, const Effort& effort, Part part
     std::vector<Searched> xs =
         search_starts(sim, u, u.distinct, first_budget(effort, distinct), effort, workers);
     xs = chosen(std::move(xs), effort);
+    if (xs.size() >= 2)
+      if (std::optional<Searched> c = cut_start(sim, xs[0])) xs[1] = std::move(*c);
     continue_starts(sim, xs, distinct, effort, workers);
     const size_t w = best_of(xs);
     return finish(sim, o, u, effort, std::move(xs[w]));
@@ -1445,10 +1528,15 @@ std::vector<Searched> first_round(sim::Sim& sim, const Effort& effort, Part part
   return search_starts(sim, u, part_starts(u, part), first_budget(effort, u.distinct.size()), effort, workers);
 }
 
-std::optional<Result> continue_start(sim::Sim& sim, const Effort& effort, Searched from) {
+std::optional<Result> continue_start(sim::Sim& sim, const Effort& effort, Searched from, const Searched* cut_from) {
   Opt o(sim, std::numeric_limits<uint64_t>::max());
   Setup u = setup(o, sim, nullptr, effort);
-  if (std::find(u.distinct.begin(), u.distinct.end(), size_t(from.start)) == u.distinct.end()) return std::nullopt;
+  auto distinct = [&](const Searched& x) {
+    return std::find(u.distinct.begin(), u.distinct.end(), size_t(x.start)) != u.distinct.end();
+  };
+  if (!distinct(from) || (cut_from && !distinct(*cut_from))) return std::nullopt;
+  if (cut_from)
+    if (std::optional<Searched> c = cut_start(sim, *cut_from)) from = std::move(*c);
   std::vector<Searched> xs{std::move(from)};
   continue_starts(sim, xs, u.distinct.size(), effort, 1);
   return finish(sim, o, u, effort, std::move(xs[0]));

@@ -173,6 +173,18 @@ class Opt {
   // years: each move above gains nothing on its own, and the jump plus the
   // re-search does. Stops with the budget.
   double kicks(sim::Plan& plan, double score, int iterations);
+  // A searched plan taken across a line it crosses: a year of the inherited
+  // window whose income is over a line with a draw guard of its own (a
+  // Medicare surcharge tier, the premium credit's end at 400% of the poverty
+  // line, a guard's limit) gets that guard, and its inherited withdrawal is
+  // cut to the most that keeps the year at the line; what the cut leaves in
+  // the account comes out by the deadline. Of those cuts costing at most 1%
+  // of the plan's score, the largest. Such a plan is often stuck on the far
+  // side of a cliff: getting under it takes both levers at once and moves
+  // money far from the year, and only a re-search of the cut plan shows the
+  // gain. Returns the cut plan's score, or -infinity (plan unchanged) when
+  // no cut qualifies.
+  double line_cut(sim::Plan& plan);
   // A searched plan taken further with this Opt's budget: the sweeps and
   // larger moves, up to `rounds` rounds of outer choices with `tries`
   // re-swept each, the polish and, lean, the jumps with what is left.
@@ -282,13 +294,21 @@ struct Searched {
 // Such an effort split over the page's lanes, in two rounds: the first
 // searches a part's distinct starts (those of rank r with r mod `of` ==
 // `index`); `chosen` keeps the `continued` best of every part's (the highest
-// score, ties: the lowest start); `continue_start` takes one of them
+// score, ties: the lowest start), the second of them replaced by the best's
+// line cut where it has one (`cut_start`); `continue_start` takes one of them
 // further and answers as `optimize` does. The best of those answers (by
 // `start_score`, ties: the lowest start) is the one `optimize` gives.
 std::vector<Searched> first_round(sim::Sim& sim, const Effort& effort, Part part, unsigned workers = 0);
 std::vector<Searched> chosen(std::vector<Searched> searched, const Effort& effort);
-// Nothing when `from.start` is not one of the household's distinct starts.
-std::optional<Result> continue_start(sim::Sim& sim, const Effort& effort, Searched from);
+// The second of two continued starts: the best start's plan cut across a
+// line (Opt::line_cut), in place of the second best start, when the best
+// has such a cut; nothing when it has none.
+std::optional<Searched> cut_start(sim::Sim& sim, const Searched& best);
+// Nothing when `from.start` (or `cut_from`'s) is not one of the household's
+// distinct starts. With `cut_from` (the best start, sent with the second
+// best as `from`), its cut is continued instead of `from` when it has one.
+std::optional<Result> continue_start(sim::Sim& sim, const Effort& effort, Searched from,
+                                     const Searched* cut_from = nullptr);
 // The same with a plain budget and iterations, every start, no further budget.
 Result optimize(sim::Sim& sim, const sim::Plan* warm, uint64_t budget, int iterations);
 

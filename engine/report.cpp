@@ -644,15 +644,20 @@ json::Node plan(const model::Household& cleaned, const sim::Plan* warm, uint64_t
 }
 
 json::Node plan_answer(const model::Household& cleaned, const sim::Plan* warm, std::string_view effort,
-                       opt::Part part, const opt::Searched* resume) {
+                       opt::Part part, const opt::Searched* resume, const opt::Searched* cut_of) {
   const opt::Effort e = opt::plan_effort(effort);
+  if (cut_of && !resume)
+    return json::Node::object().set("error", "Couldn't read the input: `cut_of` goes with `resume`");
   if (resume) {
     sim::Sim sim(cleaned);
     const std::optional<opt::Result> chosen =
-        e.continued > 0 ? opt::continue_start(sim, e, *resume) : std::nullopt;
+        e.continued > 0 ? opt::continue_start(sim, e, *resume, cut_of) : std::nullopt;
     if (!chosen)
       return json::Node::object().set(
-          "error", "Couldn't read the input: `resume` must name one of the household's starts of a full or deep search");
+          "error", cut_of ? "Couldn't read the input: `resume` and `cut_of` must each name one of the household's "
+                            "starts of a quick, full or deep search"
+                          : "Couldn't read the input: `resume` must name one of the household's starts of a quick, "
+                            "full or deep search");
     return answer(cleaned, sim, *chosen);
   }
   if (e.continued == 0 || part.of <= 1 || (warm && e.use_warm)) return plan(cleaned, warm, e, part);

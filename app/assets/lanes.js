@@ -325,7 +325,7 @@
       });
     }
 
-    // A search in two rounds ("full"): every part answered its starts' first
+    // A search in two rounds: every part answered its starts' first
     // searches ({ searched: [{ start, score, plan }], continued: k }); the k
     // best of all (the highest score, ties to the lowest start) are taken
     // further, one per lane, and the better answer is kept as bestPart keeps
@@ -343,9 +343,14 @@
       const k = Math.max(1, Math.min(MAX_PARTS, Math.floor(Number(answers[0].continued) || 1)));
       const picked = all.slice(0, k);
       if (picked.length === 0) return Promise.reject(failure(UNREADABLE));
-      const calls = picked.map((x, i) => call('plan',
-        { household, warm, effort, resume: { start: x.start, score: x.score, plan: x.plan } },
-        { lane: partLane(i), replace: true, stoppable: true }));
+      // The later ones go with the best as `cut_of`: the engine continues
+      // the best's line cut in their place when the best has one.
+      const first = { start: picked[0].start, score: picked[0].score, plan: picked[0].plan };
+      const calls = picked.map((x, i) => {
+        const req = { household, warm, effort, resume: { start: x.start, score: x.score, plan: x.plan } };
+        if (i > 0) req.cut_of = first;
+        return call('plan', req, { lane: partLane(i), replace: true, stoppable: true });
+      });
       return Promise.all(calls).then((second) => {
         const best = bestPart(second);
         if (best && typeof best === 'object' && typeof best.__ms === 'number') best.__ms += ms;

@@ -68,6 +68,7 @@ std::vector<First> searched(const std::string& answer) {
 }
 
 TEST(ApiPlanPart, TwoRoundsAgreeWithTheWholeCall) {
+  int cuts = 0;  // second continuations that took the best's line cut
   for (const char* effort : {"quick", "full"}) {
     SCOPED_TRACE(effort);
     const std::string whole = plan("", effort);
@@ -93,14 +94,21 @@ TEST(ApiPlanPart, TwoRoundsAgreeWithTheWholeCall) {
       std::stable_sort(all.begin(), all.end(), [](const First& a, const First& b) {
         return a.score > b.score || (a.score == b.score && a.start < b.start);
       });
+      auto searched_json = [](const First& f) {
+        return R"({"start":)" + std::to_string(f.start) + R"(,"score":)" + json::format_number(f.score) +
+               R"(,"plan":)" + f.plan + "}";
+      };
       std::string best;
       for (size_t k = 0; k < 2; ++k) {
-        const std::string r = plan(R"(,"resume":{"start":)" + std::to_string(all[k].start) + R"(,"score":)" +
-                                       json::format_number(all[k].score) + R"(,"plan":)" + all[k].plan + "}",
+        // The second goes with the best, whose line cut may go on instead.
+        const std::string r = plan(R"(,"resume":)" + searched_json(all[k]) +
+                                       (k == 1 ? R"(,"cut_of":)" + searched_json(all[0]) : std::string()),
                                    effort);
         const std::string s = member(r, "search");
         ASSERT_FALSE(s.empty()) << r;
-        EXPECT_EQ(int(number(s, "start")), all[k].start);
+        const int start = int(number(s, "start"));
+        if (k == 1) cuts += start == all[0].start;
+        EXPECT_TRUE(start == all[k].start || (k == 1 && start == all[0].start)) << start;
         EXPECT_EQ(int(number(s, "starts")), starts);
         const std::string b = best.empty() ? "" : member(best, "search");
         if (best.empty() || number(s, "score") > number(b, "score") ||
@@ -110,6 +118,8 @@ TEST(ApiPlanPart, TwoRoundsAgreeWithTheWholeCall) {
       EXPECT_EQ(without_steps(best), without_steps(whole));
     }
   }
+  // This household's best first search has a line cut: the cut path ran.
+  EXPECT_GT(cuts, 0);
 }
 
 // A warm quick search has one start and is not split: a part answers it whole.
@@ -136,7 +146,14 @@ TEST(ApiPlanPart, BadResumesAreRefused) {
            {R"(,"resume":{"start":0,"score":null,"plan":)" + plan0 + "}", "full"},
            {R"(,"resume":{"start":99,"score":1,"plan":)" + plan0 + "}", "full"},
            {R"(,"resume":{"start":-1,"score":1,"plan":)" + plan0 + "}", "full"},
-           {R"(,"resume":{"start":0,"score":1,"plan":)" + plan0 + "}", "first"}}) {
+           {R"(,"resume":{"start":0,"score":1,"plan":)" + plan0 + "}", "first"},
+           // `cut_of` alone, or naming no start, or without its score.
+           {R"(,"cut_of":{"start":0,"score":1,"plan":)" + plan0 + "}", "full"},
+           {R"(,"resume":{"start":0,"score":1,"plan":)" + plan0 + R"(},"cut_of":{"start":99,"score":1,"plan":)" +
+                plan0 + "}",
+            "full"},
+           {R"(,"resume":{"start":0,"score":1,"plan":)" + plan0 + R"(},"cut_of":{"start":1,"plan":)" + plan0 + "}",
+            "quick"}}) {
     SCOPED_TRACE(extra + " " + effort);
     const std::string r = plan(extra, effort);
     EXPECT_EQ(r.rfind(R"({"error":"Couldn't read the input)", 0), 0u) << r;

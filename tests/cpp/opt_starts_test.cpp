@@ -113,9 +113,11 @@ TEST(OptStarts, BestOfThePartsIsTheWholeAnswer) {
             sim::Sim s(h);
             for (opt::Searched& x : opt::first_round(s, e, {i, of}, 1)) searched.push_back(std::move(x));
           }
-          for (const opt::Searched& x : opt::chosen(searched, e)) {
+          const std::vector<opt::Searched> picked = opt::chosen(searched, e);
+          for (size_t j = 0; j < picked.size(); ++j) {
+            // The second goes with the best, whose line cut may go on instead.
             sim::Sim s(h);
-            std::optional<opt::Result> r = opt::continue_start(s, e, x);
+            std::optional<opt::Result> r = opt::continue_start(s, e, picked[j], j > 0 ? &picked[0] : nullptr);
             ASSERT_TRUE(r.has_value());
             answers.push_back(std::move(*r));
           }

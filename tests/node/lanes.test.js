@@ -213,7 +213,8 @@ test('a search in two rounds: the two best first searches of all parts are conti
   });
   await tick();
   // Round two: starts 1 and 3 (equal scores: the lower start first), resumed
-  // on the first two lanes with what round one sent back.
+  // on the first two lanes with what round one sent back; the second goes
+  // with the best as `cut_of`, whose line cut the engine may continue instead.
   const resumed = ['main', 'main2'].map((name) => {
     const w = of(name)[0];
     assert.equal(w.jobs.length, 2, name);
@@ -223,6 +224,7 @@ test('a search in two rounds: the two best first searches of all parts are conti
     { start: 1, score: 14, plan: { a: 1 } },
     { start: 3, score: 14, plan: { a: 3 } },
   ]);
+  assert.deepEqual(resumed.map((r) => r.cut_of), [undefined, { start: 1, score: 14, plan: { a: 1 } }]);
   for (const r of resumed) assert.equal(r.part, undefined);
   assert.equal(of('main3')[0].jobs.length, 1, 'a lane beyond the continued starts is left alone');
   of('main')[0].reply({ ok: true, out: JSON.stringify({ lane: 0, search: { score: 15, start: 1, starts: 4 } }), ms: 30 });
