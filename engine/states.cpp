@@ -22,6 +22,7 @@
 #include <cmath>
 #include <iterator>
 #include <limits>
+#include <utility>
 
 #include "fed.hpp"
 
@@ -1035,27 +1036,24 @@ void prepare(const Facts& f, Shorthands& s) {
 
 namespace {
 
-Return state_return_from(int state, const Sh& s) {
-  if (state == kWashington) return washington(s);
-  const Row& row = kRows[state];
-  if (row.rule == nullptr) return {};
+// The return of state `St` from the year's shorthands. The state's row is
+// fixed at compile time, so its rule, bracket tables and own adjustment are
+// compiled into the common computation rather than looked up on every pass.
+template <int St>
+Return state_return_from(const Sh& s) {
+  constexpr const Row& row = kRows[St];
+  constexpr Rule rule = row.rule;
+  static_assert(rule != nullptr);
 
-  Parts q = row.rule(s);
-  if (row.hsa == Hsa::Wages) q.S += s.hsa;
-  Return out;
+  Parts q = rule(s);
+  if constexpr (row.hsa == Hsa::Wages) q.S += s.hsa;
 
   // 1. The retirement exclusion is never negative and never worth more than
   // the retirement and investment income plus $15,000 per person 65+.
   const double x = std::min(std::max(q.X, 0.0), std::max(s.R[0] + s.R[1] + s.inv, 0.0) + 15'000.0 * s.n65);
-  out.ret_excluded = x;
-  out.ss_excluded = q.E;
-  out.start = q.S;
-  out.start_from = q.S == s.agi ? 0 : q.S == s.ti ? 1 : 2;
-  out.deductions = q.D;
 
   // 2. Taxable income.
   const double t = std::max(q.S - (q.E + x) - q.D, 0.0);
-  out.taxable = law::round_dollars(t);
 
   // 3. The bracket table of the filing status and the year.
   Table tb = s.joint ? row.joint : row.single;
@@ -1137,25 +1135,63 @@ Return state_return_from(int state, const Sh& s) {
 
   // 5. Credits never take the tax below zero; the local tax is on the same
   // taxable income.
-  out.local = law::round_dollars(q.L * t);
-  out.tax = law::round_dollars(std::max(tax - q.K, 0.0));
-  out.tax_before = law::round_dollars(std::max(tax, 0.0));
-  out.credits = out.tax_before - out.tax;
-  out.rate = q.L + rate;
-  return out;
+  const double net = law::round_dollars(std::max(tax - q.K, 0.0));
+  const double local = law::round_dollars(q.L * t);
+  const double before = law::round_dollars(std::max(tax, 0.0));
+  const double taxable = law::round_dollars(t);
+  // The return is written in one place, after every figure is known: the
+  // caller copies it whole right away, and adjacent figures stored together
+  // can be read back together.
+  return Return{.tax = net,
+                .local = local,
+                .taxable = taxable,
+                .ret_excluded = x,
+                .ss_excluded = q.E,
+                .rate = q.L + rate,
+                .start = q.S,
+                .deductions = q.D,
+                .tax_before = before,
+                .credits = before - net,
+                .start_from = uint8_t(q.S == s.agi ? 0 : q.S == s.ti ? 1 : 2)};
 }
+
+// A pass of state `St`: the changing shorthands brought up to date with `f`,
+// then the state's return. A state without income tax reads nothing.
+template <int St>
+Return pass_return(const Facts& f, Sh& s) {
+  if constexpr (St == kWashington) {
+    pass_shorthands(f, s);
+    return washington(s);
+  } else if constexpr (kRows[St].rule == nullptr) {
+    return {};
+  } else {
+    pass_shorthands(f, s);
+    return state_return_from<St>(s);
+  }
+}
+
+using PassFn = Return (*)(const Facts&, Sh&);
+
+template <int... St>
+constexpr std::array<PassFn, kCount> pass_table(std::integer_sequence<int, St...>) {
+  return {&pass_return<St>...};
+}
+
+// Each state's pass, by state index.
+constexpr std::array<PassFn, kCount> kPass = pass_table(std::make_integer_sequence<int, kCount>{});
 
 }  // namespace
 
 Return state_return(int state, const Facts& f) {
   if (state < 0 || state >= kCount) return {};
-  return state_return_from(state, shorthands(f));
+  Sh s;
+  prepare(f, s);
+  return kPass[size_t(state)](f, s);
 }
 
 Return state_return(int state, const Facts& f, Shorthands& s) {
   if (state < 0 || state >= kCount) return {};
-  pass_shorthands(f, s);
-  return state_return_from(state, s);
+  return kPass[size_t(state)](f, s);
 }
 
 Return flat_override(const FlatRate& o, const Facts& f) {

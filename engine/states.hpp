@@ -285,7 +285,8 @@ Return state_return(int state, const Facts& f);
 
 // The same return, with the shorthands `prepare` worked out for facts that
 // differ from `f` at most in the federal figures, `ira`, `conversion` and `inherited`;
-// the rest of `s` is brought up to date with `f`.
+// the rest of `s` is brought up to date with `f` (a state without income tax
+// reads nothing and leaves `s` as it is).
 Return state_return(int state, const Facts& f, Shorthands& s);
 
 // The household's flat rate instead of the modeled rules: AGI less the
