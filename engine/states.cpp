@@ -919,17 +919,24 @@ struct Taxed {
 
 // Tax of `t` by a bracket table whose finite bounds are multiplied by `idx`.
 // An amount exactly at a bound belongs to the lower bracket.
+//
+// The tax of the full brackets below the one holding `t` is summed in bracket
+// order apart from the part of `t` in its own bracket: that sum does not
+// depend on `t`, so it can be worked out before `t` is known, and `t` then
+// costs one subtraction, product and sum.
 Taxed bracket_tax(const Table& tb, double t, double idx) {
-  Taxed out;
   double lo = 0;
+  double below = 0;  // tax of the income up to `lo`
   for (int i = 0; i < tb.n; ++i) {
     const double top = tb.b[i].top * idx;
-    if (t > lo) out.tax += tb.b[i].rate * (std::min(t, top) - lo);
-    out.rate = tb.b[i].rate;
-    if (t <= top) break;
+    const double rate = tb.b[i].rate;
+    if (t <= top) return {t > lo ? below + rate * (t - lo) : below, rate};
+    below += rate * (top - lo);
     lo = top;
   }
-  return out;
+  // Above the last bound (with the infinite last bounds of the tables, only a
+  // NaN amount): every full bracket taxed, a NaN amount not at all.
+  return {t > 0 ? below : 0.0, tb.n > 0 ? tb.b[tb.n - 1].rate : 0.0};
 }
 
 // New York's benefit recapture (Tax Law 601(d-1)): above $107,650 of AGI the
