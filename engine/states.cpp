@@ -178,8 +178,28 @@ constexpr double kMaxFinite = std::numeric_limits<double>::max();
 inline double num(double x) { return x >= -kMaxFinite && x <= kMaxFinite ? x : 0.0; }
 inline double pos(double x) { return x >= 0 && x <= kMaxFinite ? x : 0.0; }
 
-// The shorthands that change between the passes of a year.
-void pass_shorthands(const Facts& f, Sh& s) {
+// The shorthands of one pass: the year's, as `prepare` worked them out in
+// `y`, and the ones that change between the passes of a year, from `f`. Each
+// state's pass builds its own record with this function inlined, so only the
+// figures that state's rule reads are worked out (inlining is forced: left to
+// itself the compiler keeps one copy for all the states, and every pass works
+// out every figure).
+[[gnu::always_inline]] inline Sh pass_shorthands(const Facts& f, const Sh& y) {
+  Sh s;
+  s.alive = y.alive;
+  s.age = y.age;
+  s.P = y.P;
+  s.oa = y.oa;
+  s.fp = y.fp;
+  s.op = y.op;
+  s.bp = y.bp;
+  s.n = y.n;
+  s.n65 = y.n65;
+  s.hsa = y.hsa;
+  s.idx = y.idx;
+  s.year = y.year;
+  s.joint = y.joint;
+
   s.agi = num(f.agi);
   s.ti = num(f.ti);
   s.ft = pos(f.fed_tax);
@@ -200,12 +220,6 @@ void pass_shorthands(const Facts& f, Sh& s) {
   s.invp = s.n == 2 ? s.inv / 2 : s.inv;
   s.ltg = std::min(pos(f.lt_net), std::max(s.cap_gain, 0.0));
   s.stg = std::min(pos(f.st_net), std::max(s.cap_gain, 0.0));
-}
-
-Sh shorthands(const Facts& f) {
-  Sh s;
-  prepare(f, s);
-  pass_shorthands(f, s);
   return s;
 }
 
@@ -1165,19 +1179,17 @@ Return state_return_from(const Sh& s) {
 // A pass of state `St`: the changing shorthands brought up to date with `f`,
 // then the state's return. A state without income tax reads nothing.
 template <int St>
-Return pass_return(const Facts& f, Sh& s) {
+Return pass_return(const Facts& f, const Sh& y) {
   if constexpr (St == kWashington) {
-    pass_shorthands(f, s);
-    return washington(s);
+    return washington(pass_shorthands(f, y));
   } else if constexpr (kRows[St].rule == nullptr) {
     return {};
   } else {
-    pass_shorthands(f, s);
-    return state_return_from<St>(s);
+    return state_return_from<St>(pass_shorthands(f, y));
   }
 }
 
-using PassFn = Return (*)(const Facts&, Sh&);
+using PassFn = Return (*)(const Facts&, const Sh&);
 
 template <int... St>
 constexpr std::array<PassFn, kCount> pass_table(std::integer_sequence<int, St...>) {
@@ -1196,20 +1208,20 @@ Return state_return(int state, const Facts& f) {
   return kPass[size_t(state)](f, s);
 }
 
-Return state_return(int state, const Facts& f, Shorthands& s) {
+Return state_return(int state, const Facts& f, const Shorthands& s) {
   if (state < 0 || state >= kCount) return {};
   return kPass[size_t(state)](f, s);
 }
 
 Return flat_override(const FlatRate& o, const Facts& f) {
-  const Sh s = shorthands(f);
+  const double agi = num(f.agi);
   const double rate = std::isfinite(o.rate) ? std::max(o.rate, 0.0) : 0.0;
   Return r;
-  r.ss_excluded = o.exempt_ss ? s.ss : 0.0;
-  r.ret_excluded = o.exempt_ret ? s.I[0] + s.I[1] + s.P[0] + s.P[1] : 0.0;
-  r.taxable = law::round_dollars(std::max(s.agi - r.ss_excluded - r.ret_excluded, 0.0));
+  r.ss_excluded = o.exempt_ss ? pos(f.ss_taxable) : 0.0;
+  r.ret_excluded = o.exempt_ret ? pos(f.ira[0]) + pos(f.ira[1]) + pos(f.pension[0]) + pos(f.pension[1]) : 0.0;
+  r.taxable = law::round_dollars(std::max(agi - r.ss_excluded - r.ret_excluded, 0.0));
   r.tax = law::round_dollars(rate * r.taxable);
-  r.start = s.agi;
+  r.start = agi;
   r.tax_before = r.tax;
   r.rate = rate;
   return r;

@@ -235,7 +235,8 @@ struct Return {
 // The figures a state's rule is written in, worked out from the facts. The
 // passes of a year's spending solve change only the federal figures and the
 // `ira`, `conversion` and `inherited` pairs of the facts, so `prepare` works out the rest
-// once a year and `state_return` below updates the changing part.
+// once a year and each pass of `state_return` below works out the changing
+// part in its own copy.
 struct Shorthands {
   double agi = 0;  // federal AGI
   double ti = 0;   // federal taxable income
@@ -284,10 +285,8 @@ struct FlatRate {
 Return state_return(int state, const Facts& f);
 
 // The same return, with the shorthands `prepare` worked out for facts that
-// differ from `f` at most in the federal figures, `ira`, `conversion` and `inherited`;
-// the rest of `s` is brought up to date with `f` (a state without income tax
-// reads nothing and leaves `s` as it is).
-Return state_return(int state, const Facts& f, Shorthands& s);
+// differ from `f` at most in the federal figures, `ira`, `conversion` and `inherited`.
+Return state_return(int state, const Facts& f, const Shorthands& s);
 
 // The household's flat rate instead of the modeled rules: AGI less the
 // exempted Social Security and retirement income, taxed at `rate`; no local tax.
