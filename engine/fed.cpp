@@ -96,33 +96,61 @@ inline double dollars_of_mills(double m) { return law::round_dollars(m / 1000); 
 // A whole-dollar amount times a rate in mills per dollar, rounded to whole dollars.
 inline double whole_at_mills(double dollars, double rate_mills) { return dollars_of_mills(dollars * rate_mills); }
 
-// Tax Rate Schedule of an amount (unrounded): the sum over brackets of the
-// part in the bracket times its rate. The sum is taken in hundredths of a
-// dollar so that a tax ending in exactly half a dollar stays exact and rounds
-// away from zero as on the form.
-double schedule_tax(double x, const Tops& tops) {
-  double hundredths = 0;
+// The Tax Rate Schedule of a filing status's bracket tops. A top below an
+// earlier one closes its bracket empty. `below` adds each full bracket's part
+// times its rate in hundredths of a dollar, so that a tax ending in exactly
+// half a dollar stays exact and rounds away from zero as on the form (the
+// parts are whole dollars, the sums whole hundredths).
+void brackets(const Tops& tops, Brackets& b) {
   double below = 0;
-  for (size_t k = 0; k < kRatePct.size(); ++k) {
-    double top = k < tops.size() ? tops[k] : x;
-    if (x <= below) break;
-    double part = std::min(x, std::max(top, below)) - below;
-    hundredths += part * kRatePct[k];
-    below = std::max(top, below);
+  double hundredths = 0;
+  for (size_t k = 0; k < tops.size(); ++k) {
+    b.from[k] = below;
+    b.below[k] = hundredths;
+    const double top = std::max(tops[k], below);
+    hundredths += (top - below) * kRatePct[k];
+    below = top;
   }
-  return hundredths / 100;
+  b.from[6] = below;
+  b.below[6] = hundredths;
+}
+
+// Tax Rate Schedule of an amount (unrounded): the tax of the full brackets
+// below it plus its part in its own bracket times the rate, in hundredths.
+// `from` never decreases, so the brackets an amount passes are the first
+// ones.
+double schedule_tax(double x, const Brackets& b) {
+  if (!(x > 0)) return 0;
+  size_t k = 0;
+  while (k + 1 < b.from.size() && x > b.from[k + 1]) ++k;
+  return (b.below[k] + (x - b.from[k]) * kRatePct[k]) / 100;
+}
+
+// Tax of a taxable income from the Tax Table or the Tax Rate Schedule (see
+// `table_tax` below). An amount of at least 5 and below 100,000 is whole, so
+// its row is found by whole-number division.
+double table_tax(double taxable, const Brackets& b) {
+  const double x = whole(taxable);
+  if (x >= kScheduleFrom) return law::round_dollars(schedule_tax(x, b));
+  double middle;
+  if (x < 5) return 0;
+  if (x < 15) middle = 10;
+  else if (x < 25) middle = 20;
+  else if (x < kBand25Until) middle = double(int64_t(x) / 25 * 25) + 12.5;
+  else middle = double(int64_t(x) / 50 * 50) + 25;
+  return law::round_dollars(schedule_tax(middle, b));
 }
 
 // Social Security Benefits Worksheet (Form 1040 instructions, lines 6a-6b).
 // Fills ws[1..18] and returns line 18, the taxable part.
-double ss_worksheet(std::array<double, 19>& ws, double l6a, double other, double l2a, double l10,
-                    const law::Law& law, int j) {
-  ws[1] = l6a;
-  ws[2] = law::round_dollars(ws[1] * kSsHalf);
+// Lines 1, 2, 4, 6 and 17 come from the year's fixed lines.
+double ss_worksheet(std::array<double, 19>& ws, const FixedLines& x, double other, const law::Law& law, int j) {
+  ws[1] = x.l6a;
+  ws[2] = x.ssw2;
   ws[3] = other;
-  ws[4] = l2a;
+  ws[4] = x.l2a;
   ws[5] = ws[2] + ws[3] + ws[4];
-  ws[6] = l10;
+  ws[6] = x.l10;
   // Line 6: "Is line 6 less than line 5? No: none of your benefits are taxable."
   if (ws[1] == 0 || ws[6] >= ws[5]) return 0;
   ws[7] = ws[5] - ws[6];
@@ -137,7 +165,7 @@ double ss_worksheet(std::array<double, 19>& ws, double l6a, double other, double
   ws[14] = std::min(ws[2], ws[13]);
   ws[15] = law::round_dollars(ws[11] * kSs85Pct / 100);
   ws[16] = ws[14] + ws[15];
-  ws[17] = law::round_dollars(ws[1] * kSs85Pct / 100);
+  ws[17] = x.ssw17;
   ws[18] = std::min(ws[16], ws[17]);
   return ws[18];
 }
@@ -172,21 +200,23 @@ double itemized(const FixedLines& x, double agi, double salt) {
 double itemized_limit(double item, double agi, double senior, const law::Law& law, int j) {
   if (law.year < kItemizedLimitFrom || !(item > 0)) return 0;
   const double over = std::max(agi - senior - law.tops[j][5], 0.0);
+  if (over == 0) return over;  // below the 37% bracket: no reduction
   return law::round_dollars(std::min(item, over) * kItemizedLimitNum / kItemizedLimitDen);
 }
 
 // Schedule 1-A, enhanced deduction for seniors: 6,000 per filer 65 or older,
 // less 6% of MAGI over the line. Figured in mills.
 double senior_deduction(double agi, int n65, const law::Law& law, int j) {
+  const int n = std::min(1 + j, n65);
+  if (n == 0) return 0;
   double each = std::max(law.senior * 1000 - kSeniorPhaseMills * std::max(agi - law.senior_thr[j], 0.0), 0.0);
-  return dollars_of_mills(each * std::min(1 + j, n65));
+  return dollars_of_mills(each * n);
 }
 
 // Qualified Dividends and Capital Gain Tax Worksheet (Form 1040 instructions,
 // line 16). Fills w[1..25] and returns line 25.
 double qd_worksheet(std::array<double, 26>& w, double l15, double l3a, double g, const law::Law& law,
-                    int j) {
-  const Tops& tops = law.tops[j];
+                    int j, const Brackets& br) {
   w[1] = l15;
   w[2] = l3a;
   w[3] = g;
@@ -208,9 +238,9 @@ double qd_worksheet(std::array<double, 26>& w, double l15, double l3a, double g,
   w[19] = w[9] + w[17];
   w[20] = w[10] - w[19];
   w[21] = cents_at(w[20], kCg20Pct);
-  w[22] = table_tax(w[5], tops);
+  w[22] = table_tax(w[5], br);
   w[23] = w[18] + w[21] + w[22];
-  w[24] = table_tax(w[1], tops);
+  w[24] = table_tax(w[1], br);
   w[25] = std::min(w[23], w[24]);
   return w[25];
 }
@@ -219,7 +249,7 @@ double qd_worksheet(std::array<double, 26>& w, double l15, double l3a, double g,
 // gain (3, 4, 5, 8, 41-43) and the investment interest election stay 0.
 // Fills w[1..47] and returns line 47.
 double sd_worksheet(std::array<double, 48>& w, double l15, double l3a, double g, double u,
-                    const law::Law& law, int j) {
+                    const law::Law& law, int j, const Brackets& br) {
   const Tops& tops = law.tops[j];
   // Lines 23-43 are read below even when the form skips them (as 0).
   for (int k = 23; k <= 43; ++k) w[size_t(k)] = 0;
@@ -265,9 +295,9 @@ double sd_worksheet(std::array<double, 48>& w, double l15, double l3a, double g,
       w[40] = cents_at(w[39], kUnrecapturedPct);
     }
   }
-  w[44] = table_tax(w[21], tops);
+  w[44] = table_tax(w[21], br);
   w[45] = w[31] + w[34] + w[40] + w[42] + w[44];
-  w[46] = table_tax(w[1], tops);
+  w[46] = table_tax(w[1], br);
   w[47] = std::min(w[45], w[46]);
   return w[47];
 }
@@ -290,15 +320,9 @@ void carryover(SchedD& sd, double ti_raw) {
 }  // namespace
 
 double table_tax(double taxable, const Tops& tops) {
-  double x = whole(taxable);
-  if (x >= kScheduleFrom) return law::round_dollars(schedule_tax(x, tops));
-  double middle;
-  if (x < 5) return 0;
-  if (x < 15) middle = 10;
-  else if (x < 25) middle = 20;
-  else if (x < kBand25Until) middle = std::floor(x / 25) * 25 + 12.5;
-  else middle = std::floor(x / 50) * 50 + 25;
-  return law::round_dollars(schedule_tax(middle, tops));
+  Brackets b;
+  brackets(tops, b);
+  return table_tax(taxable, b);
 }
 
 double rate(double ordinary_ti, const Tops& tops) {
@@ -336,6 +360,10 @@ void fixed_lines(const Facts& f, const law::Law& law, FixedLines& x) {
   x.l5a = whole(f.pension_gross);
   x.l5b = std::min(whole(f.pension_taxable), x.l5a);
   x.l6a = whole(f.ss_gross);
+  // Social Security Benefits Worksheet line 2 (half the benefits) and line 17
+  // (85% of them).
+  x.ssw2 = law::round_dollars(x.l6a * kSsHalf);
+  x.ssw17 = law::round_dollars(x.l6a * kSs85Pct / 100);
   x.l8 = signed_whole(f.other_income);
   x.l10 = whole(f.adjustments);
   x.st_carry = whole(f.st_carry);
@@ -352,7 +380,11 @@ void fixed_lines(const Facts& f, const law::Law& law, FixedLines& x) {
   x.may_itemize = f.may_itemize;
   x.u1250 = whole(f.unrecaptured_1250);
   x.medicare_wages = f.medicare_wages ? whole(*f.medicare_wages) : x.l1z;
+  // Form 8959 lines 1-7: Medicare wages (W-2 box 5, deferrals included) over
+  // the threshold, times 0.9%.
+  x.addl_med = whole_at_mills(std::max(x.medicare_wages - law.addl_med_thr[x.j], 0.0), kAddlMedMills);
   x.other_nii = signed_whole(f.other_nii);
+  brackets(law.tops[x.j], x.br);
 }
 
 void compute_into(const Facts& f, const law::Law& law, Return& r) {
@@ -390,7 +422,7 @@ void compute_pass(const Facts& f, const FixedLines& x, const law::Law& law, Retu
 
   // 3-4. Income other than Social Security, then the benefits worksheet.
   double other = r.l1z + r.l2b + r.l3b + r.l4b + r.l5b + r.l7 + r.l8;
-  r.l6b = ss_worksheet(r.ssw, r.l6a, other, r.l2a, r.l10, law, j);
+  r.l6b = ss_worksheet(r.ssw, x, other, law, j);
   if (x.elected) r.l6b = x.l6b_elected;
 
   // 5. Lines 9 and 11.
@@ -424,16 +456,16 @@ void compute_pass(const Facts& f, const FixedLines& x, const law::Law& law, Retu
   r.used_qdw = false;
   r.cg_rate_tax = 0;
   if (g > 0 && u > 0) {
-    r.l16 = law::round_dollars(sd_worksheet(r.sdw, r.l15, r.l3a, g, u, law, j));
+    r.l16 = law::round_dollars(sd_worksheet(r.sdw, r.l15, r.l3a, g, u, law, j, x.br));
     r.used_sdw = true;
     r.ordinary_ti = r.sdw[21];
   } else if (g > 0 || r.l3a > 0) {
-    r.l16 = law::round_dollars(qd_worksheet(r.qdw, r.l15, r.l3a, g, law, j));
+    r.l16 = law::round_dollars(qd_worksheet(r.qdw, r.l15, r.l3a, g, law, j, x.br));
     r.used_qdw = true;
     r.ordinary_ti = r.qdw[5];
     r.cg_rate_tax = r.qdw[18] + r.qdw[21];
   } else {
-    r.l16 = table_tax(r.l15, tops);
+    r.l16 = table_tax(r.l15, x.br);
     r.ordinary_ti = r.l15;
   }
 
@@ -445,10 +477,9 @@ void compute_pass(const Facts& f, const FixedLines& x, const law::Law& law, Retu
 
   // 11. Schedule 2: other taxes.
   r.penalty = whole(f.penalty);
-  // Form 8959 lines 1-7: Medicare wages (W-2 box 5, deferrals included) over
-  // the threshold, times 0.9%.
+  // Form 8959 (worked out with the fixed lines).
   r.medicare_wages = x.medicare_wages;
-  r.addl_med = whole_at_mills(std::max(r.medicare_wages - law.addl_med_thr[j], 0.0), kAddlMedMills);
+  r.addl_med = x.addl_med;
   // Form 8960: interest, dividends, net gain and net rent; lines 12-17.
   r.nii = std::max(r.l2b + r.l3b + std::max(sd.net, 0.0) + x.other_nii, 0.0);
   r.niit = whole_at_mills(std::min(r.nii, std::max(r.l11 - law.niit_thr[j], 0.0)), kNiitMills);

@@ -115,6 +115,15 @@ Return compute(const Facts& f, const law::Law& law);
 // record.
 void compute_into(const Facts& f, const law::Law& law, Return& r);
 
+// The Tax Rate Schedule of one filing status, worked out once for a year:
+// bracket k (10% ... 37%) taxes the income above from[k], and below[k] is the
+// tax in hundredths of a dollar of the income up to from[k], summed bracket
+// by bracket in the order the schedule adds them.
+struct Brackets {
+  std::array<double, 7> from{};
+  std::array<double, 7> below{};
+};
+
 // The lines of a return that come from the facts a year's fixed-point passes
 // leave alone: every fact but `ira_gross`, `ira_taxable`, `st_gain`,
 // `lt_gain`, `salt_paid` and `penalty`. Worked out once a year.
@@ -123,10 +132,13 @@ struct FixedLines {
   bool joint = false, may_itemize = false, elected = false;
   double l1z = 0, l2a = 0, l2b = 0, l3a = 0, l3b = 0, l5a = 0, l5b = 0, l6a = 0, l8 = 0, l10 = 0;
   double l6b_elected = 0;      // line 6b under the lump-sum election, when made
+  double ssw2 = 0, ssw17 = 0;  // Social Security Benefits Worksheet lines 2 and 17
   double st_carry = 0, lt_carry = 0, u1250 = 0;
   double std = 0, nonitem_charity = 0;
   double medical_mills = 0, charity_mills = 0, mortgage_mills = 0;
   double medicare_wages = 0, other_nii = 0;
+  double addl_med = 0;         // Form 8959 line 7
+  Brackets br;                 // the filing status's Tax Rate Schedule
 };
 void fixed_lines(const Facts& f, const law::Law& law, FixedLines& x);
 
