@@ -60,26 +60,42 @@ constexpr double kBand25Until = 3000;
 constexpr double kMaxFinite = std::numeric_limits<double>::max();
 constexpr double kTwo52 = 4503599627370496.0;  // from 2^52 every double is whole
 
+// Nearest whole number of a positive x below 2^52, halves away from zero.
+// Adding 2^52 and taking it away again rounds x to the nearest whole number
+// with halves to even, exactly (from 2^52 the spacing of doubles is 1); the
+// difference from x is exact too, and an exact half left below x steps up.
+// The same bits as law::round_dollars, in about half the time of its
+// conversions to and from int64_t, which matters here: a return's figures
+// round one after the other, each waiting for the last.
+inline double round_positive(double x) {
+  const double n = (x + kTwo52) - kTwo52;
+  return n + double(x - n == 0.5);
+}
+// Whole dollars, halves away from zero: the same bits as law::round_dollars
+// for every double (negative zero, non-numbers and infinities included).
+inline double round_dollars(double x) {
+  if (x > 0) return x < kTwo52 ? round_positive(x) : x;
+  if (x < 0) return x > -kTwo52 ? -round_positive(-x) : x;
+  return x;
+}
+
 // An amount as the form takes it: missing, not a number, infinite or negative
 // counts as 0.
 inline double amount(double x) { return x > 0 && x <= kMaxFinite ? x : 0; }
 // Whole: round(max(x, 0)), halves away from zero. The same bits as
-// law::round_dollars(amount(x)), with the sign and range work of a positive
-// amount done once.
+// round_dollars(amount(x)), with the sign and range work of a positive amount
+// done once.
 inline double whole(double x) {
   if (!(x > 0)) return 0;
-  if (x < kTwo52) {
-    const double t = law::trunc_small(x);
-    return t + double(x - t >= 0.5);
-  }
+  if (x < kTwo52) return round_positive(x);
   return x <= kMaxFinite ? x : 0;
 }
 // Signed whole: round(x) with its sign; a non-number counts as 0.
-inline double signed_whole(double x) { return x >= -kMaxFinite && x <= kMaxFinite ? law::round_dollars(x) : 0; }
+inline double signed_whole(double x) { return x >= -kMaxFinite && x <= kMaxFinite ? round_dollars(x) : 0; }
 // Worksheet lines that multiply a whole-dollar amount by a rate keep cents:
 // the product in hundredths is exact for whole dollars, so the cents round
 // the way the hand computation does.
-double cents_at(double dollars, double pct) { return law::round_dollars(dollars * pct) / 100; }
+double cents_at(double dollars, double pct) { return round_dollars(dollars * pct) / 100; }
 
 // Sums that mix amounts given in cents with rates of a whole-dollar line are
 // kept in mills (thousandths of a dollar): an amount in cents is a whole number
@@ -88,11 +104,11 @@ double cents_at(double dollars, double pct) { return law::round_dollars(dollars 
 // figure (a gift of 14,302.51 less 0.5% of 100,002 is 13,802.50 and rounds up;
 // summed in binary fractions it is 13,802.4999...). Amounts beyond 2^52 mills
 // (4.5 trillion dollars) lose the exactness but not the size.
-inline double mills_of(double x) { return law::round_dollars(std::min(amount(x), kMaxFinite / 1000) * 1000); }
+inline double mills_of(double x) { return round_dollars(std::min(amount(x), kMaxFinite / 1000) * 1000); }
 // Whole dollars of an exact number of mills, halves away from zero: the
 // quotient by 1,000 of a whole number is correctly rounded, so an exact half
 // stays an exact half.
-inline double dollars_of_mills(double m) { return law::round_dollars(m / 1000); }
+inline double dollars_of_mills(double m) { return round_dollars(m / 1000); }
 // A whole-dollar amount times a rate in mills per dollar, rounded to whole dollars.
 inline double whole_at_mills(double dollars, double rate_mills) { return dollars_of_mills(dollars * rate_mills); }
 
@@ -131,14 +147,14 @@ double schedule_tax(double x, const Brackets& b) {
 // its row is found by whole-number division.
 double table_tax(double taxable, const Brackets& b) {
   const double x = whole(taxable);
-  if (x >= kScheduleFrom) return law::round_dollars(schedule_tax(x, b));
+  if (x >= kScheduleFrom) return round_dollars(schedule_tax(x, b));
   double middle;
   if (x < 5) return 0;
   if (x < 15) middle = 10;
   else if (x < 25) middle = 20;
   else if (x < kBand25Until) middle = double(int64_t(x) / 25 * 25) + 12.5;
   else middle = double(int64_t(x) / 50 * 50) + 25;
-  return law::round_dollars(schedule_tax(middle, b));
+  return round_dollars(schedule_tax(middle, b));
 }
 
 // Social Security Benefits Worksheet (Form 1040 instructions, lines 6a-6b).
@@ -161,9 +177,9 @@ double ss_worksheet(std::array<double, 19>& ws, const FixedLines& x, double othe
   ws[10] = law.ss_adj[j] - law.ss_base[j];
   ws[11] = std::max(ws[9] - ws[10], 0.0);
   ws[12] = std::min(ws[9], ws[10]);
-  ws[13] = law::round_dollars(ws[12] * kSsHalf);
+  ws[13] = round_dollars(ws[12] * kSsHalf);
   ws[14] = std::min(ws[2], ws[13]);
-  ws[15] = law::round_dollars(ws[11] * kSs85Pct / 100);
+  ws[15] = round_dollars(ws[11] * kSs85Pct / 100);
   ws[16] = ws[14] + ws[15];
   ws[17] = x.ssw17;
   ws[18] = std::min(ws[16], ws[17]);
@@ -201,7 +217,7 @@ double itemized_limit(double item, double agi, double senior, const law::Law& la
   if (law.year < kItemizedLimitFrom || !(item > 0)) return 0;
   const double over = std::max(agi - senior - law.tops[j][5], 0.0);
   if (over == 0) return over;  // below the 37% bracket: no reduction
-  return law::round_dollars(std::min(item, over) * kItemizedLimitNum / kItemizedLimitDen);
+  return round_dollars(std::min(item, over) * kItemizedLimitNum / kItemizedLimitDen);
 }
 
 // Schedule 1-A, enhanced deduction for seniors: 6,000 per filer 65 or older,
@@ -362,8 +378,8 @@ void fixed_lines(const Facts& f, const law::Law& law, FixedLines& x) {
   x.l6a = whole(f.ss_gross);
   // Social Security Benefits Worksheet line 2 (half the benefits) and line 17
   // (85% of them).
-  x.ssw2 = law::round_dollars(x.l6a * kSsHalf);
-  x.ssw17 = law::round_dollars(x.l6a * kSs85Pct / 100);
+  x.ssw2 = round_dollars(x.l6a * kSsHalf);
+  x.ssw17 = round_dollars(x.l6a * kSs85Pct / 100);
   x.l8 = signed_whole(f.other_income);
   x.l10 = whole(f.adjustments);
   x.st_carry = whole(f.st_carry);
@@ -373,7 +389,7 @@ void fixed_lines(const Facts& f, const law::Law& law, FixedLines& x) {
   x.std = law.std[x.j] + law.add65[x.j] * x.n65;
   // A filer who does not itemize also deducts cash gifts up to 1,000 / 2,000
   // (IRC 170(p)).
-  x.nonitem_charity = law::round_dollars(std::min(amount(f.charity), law.nonitem_charity[x.j]));
+  x.nonitem_charity = round_dollars(std::min(amount(f.charity), law.nonitem_charity[x.j]));
   x.medical_mills = mills_of(f.medical);
   x.charity_mills = mills_of(f.charity);
   x.mortgage_mills = mills_of(f.mortgage);
@@ -456,11 +472,11 @@ void compute_pass(const Facts& f, const FixedLines& x, const law::Law& law, Retu
   r.used_qdw = false;
   r.cg_rate_tax = 0;
   if (g > 0 && u > 0) {
-    r.l16 = law::round_dollars(sd_worksheet(r.sdw, r.l15, r.l3a, g, u, law, j, x.br));
+    r.l16 = round_dollars(sd_worksheet(r.sdw, r.l15, r.l3a, g, u, law, j, x.br));
     r.used_sdw = true;
     r.ordinary_ti = r.sdw[21];
   } else if (g > 0 || r.l3a > 0) {
-    r.l16 = law::round_dollars(qd_worksheet(r.qdw, r.l15, r.l3a, g, law, j, x.br));
+    r.l16 = round_dollars(qd_worksheet(r.qdw, r.l15, r.l3a, g, law, j, x.br));
     r.used_qdw = true;
     r.ordinary_ti = r.qdw[5];
     r.cg_rate_tax = r.qdw[18] + r.qdw[21];
