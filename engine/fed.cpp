@@ -63,13 +63,14 @@ constexpr double kTwo52 = 4503599627370496.0;  // from 2^52 every double is whol
 // Nearest whole number of a positive x below 2^52, halves away from zero.
 // Adding 2^52 and taking it away again rounds x to the nearest whole number
 // with halves to even, exactly (from 2^52 the spacing of doubles is 1); the
-// difference from x is exact too, and an exact half left below x steps up.
+// difference from x is exact too and at most a half, and an exact half left
+// below x steps up (tested as "at least a half", which needs no branch).
 // The same bits as law::round_dollars, in about half the time of its
 // conversions to and from int64_t, which matters here: a return's figures
 // round one after the other, each waiting for the last.
 inline double round_positive(double x) {
   const double n = (x + kTwo52) - kTwo52;
-  return n + double(x - n == 0.5);
+  return n + double(x - n >= 0.5);
 }
 // Whole dollars, halves away from zero: the same bits as law::round_dollars
 // for every double (negative zero, non-numbers and infinities included).
@@ -142,11 +143,12 @@ double schedule_tax(double x, const Brackets& b) {
   return (b.below[k] + (x - b.from[k]) * kRatePct[k]) / 100;
 }
 
-// Tax of a taxable income from the Tax Table or the Tax Rate Schedule (see
-// `table_tax` below). An amount of at least 5 and below 100,000 is whole, so
-// its row is found by whole-number division.
-double table_tax(double taxable, const Brackets& b) {
-  const double x = whole(taxable);
+// `table_tax` (below) of a whole-dollar line; a line that is not a finite
+// amount counts as 0. The return's taxable incomes are already whole, so they
+// skip `whole`. The line's row in the Tax Table is found by whole-number
+// division.
+double line_tax(double x, const Brackets& b) {
+  if (!(x <= kMaxFinite)) return 0;
   if (x >= kScheduleFrom) return round_dollars(schedule_tax(x, b));
   double middle;
   if (x < 5) return 0;
@@ -254,9 +256,9 @@ double qd_worksheet(std::array<double, 26>& w, double l15, double l3a, double g,
   w[19] = w[9] + w[17];
   w[20] = w[10] - w[19];
   w[21] = cents_at(w[20], kCg20Pct);
-  w[22] = table_tax(w[5], br);
+  w[22] = line_tax(w[5], br);
   w[23] = w[18] + w[21] + w[22];
-  w[24] = table_tax(w[1], br);
+  w[24] = line_tax(w[1], br);
   w[25] = std::min(w[23], w[24]);
   return w[25];
 }
@@ -311,9 +313,9 @@ double sd_worksheet(std::array<double, 48>& w, double l15, double l3a, double g,
       w[40] = cents_at(w[39], kUnrecapturedPct);
     }
   }
-  w[44] = table_tax(w[21], br);
+  w[44] = line_tax(w[21], br);
   w[45] = w[31] + w[34] + w[40] + w[42] + w[44];
-  w[46] = table_tax(w[1], br);
+  w[46] = line_tax(w[1], br);
   w[47] = std::min(w[45], w[46]);
   return w[47];
 }
@@ -338,7 +340,7 @@ void carryover(SchedD& sd, double ti_raw) {
 double table_tax(double taxable, const Tops& tops) {
   Brackets b;
   brackets(tops, b);
-  return table_tax(taxable, b);
+  return line_tax(whole(taxable), b);
 }
 
 double rate(double ordinary_ti, const Tops& tops) {
@@ -481,7 +483,7 @@ void compute_pass(const Facts& f, const FixedLines& x, const law::Law& law, Retu
     r.ordinary_ti = r.qdw[5];
     r.cg_rate_tax = r.qdw[18] + r.qdw[21];
   } else {
-    r.l16 = table_tax(r.l15, x.br);
+    r.l16 = line_tax(r.l15, x.br);
     r.ordinary_ti = r.l15;
   }
 
