@@ -11,6 +11,12 @@ namespace {
 // IRC 1(j)(2) as made permanent by P.L. 119-21: the ordinary rates in whole
 // percent, 10% up to the first top ... 35% up to the sixth, 37% above.
 constexpr std::array<int, 7> kRatePct{10, 12, 22, 24, 32, 35, 37};
+// The same rates as fractions (each the double nearest its percent / 100).
+constexpr std::array<double, 7> kRate = [] {
+  std::array<double, 7> r{};
+  for (size_t k = 0; k < r.size(); ++k) r[k] = kRatePct[k] / 100.0;
+  return r;
+}();
 // IRC 1(h): capital gain rates above the 0% band, and the 25% cap on
 // unrecaptured section 1250 gain (IRC 1(h)(1)(E)), in whole percent.
 constexpr double kCg15Pct = 15;
@@ -345,8 +351,8 @@ double table_tax(double taxable, const Tops& tops) {
 
 double rate(double ordinary_ti, const Tops& tops) {
   for (size_t k = 0; k < tops.size(); ++k)
-    if (tops[k] > ordinary_ti) return kRatePct[k] / 100.0;
-  return kRatePct.back() / 100.0;
+    if (tops[k] > ordinary_ti) return kRate[k];
+  return kRate.back();
 }
 
 int medicare_tier(double magi, const std::array<double, 5>& t) {
