@@ -64,27 +64,9 @@ constexpr double kScheduleFrom = 100000;
 constexpr double kBand25Until = 3000;
 
 constexpr double kMaxFinite = std::numeric_limits<double>::max();
-constexpr double kTwo52 = 4503599627370496.0;  // from 2^52 every double is whole
-
-// Nearest whole number of a positive x below 2^52, halves away from zero.
-// Adding 2^52 and taking it away again rounds x to the nearest whole number
-// with halves to even, exactly (from 2^52 the spacing of doubles is 1); the
-// difference from x is exact too and at most a half, and an exact half left
-// below x steps up (tested as "at least a half", which needs no branch).
-// The same bits as law::round_dollars, in about half the time of its
-// conversions to and from int64_t, which matters here: a return's figures
-// round one after the other, each waiting for the last.
-inline double round_positive(double x) {
-  const double n = (x + kTwo52) - kTwo52;
-  return n + double(x - n >= 0.5);
-}
-// Whole dollars, halves away from zero: the same bits as law::round_dollars
-// for every double (negative zero, non-numbers and infinities included).
-inline double round_dollars(double x) {
-  if (x > 0) return x < kTwo52 ? round_positive(x) : x;
-  if (x < 0) return x > -kTwo52 ? -round_positive(-x) : x;
-  return x;
-}
+using law::kTwo52;  // from 2^52 every double is whole
+using law::round_dollars;
+using law::round_positive;
 
 // An amount as the form takes it: missing, not a number, infinite or negative
 // counts as 0.

@@ -33,35 +33,24 @@ inline constexpr int kJoint = 1;
 
 // Tax figures are whole dollars rounded with halves away from zero, the way the
 // forms are filled. Exact, and the same bits as std::round for every double
-// (negative zero, non-numbers and infinities included), but inline: the
-// simulation rounds a few hundred figures per simulated year. Below 2^52 in
-// size the truncation toward zero is exact (through int64_t natively, one
-// f64.trunc in WebAssembly), so is the fraction between it and x, and a
-// fraction of at least one half steps away from zero; from 2^52 every double is
-// already whole. A negative amount that rounds to zero gives -0, as std::round
-// does; zeros and non-numbers come back as they are.
-inline double trunc_small(double x) {
-#if defined(__wasm__)
-  return std::trunc(x);
-#else
-  return double(static_cast<int64_t>(x));  // libm's trunc is a call on x86-64
-#endif
+// (negative zero, non-numbers and infinities included), but inline and short:
+// the simulation rounds a few hundred figures per simulated year, many of them
+// one after the other. Below 2^52 in size, adding 2^52 and taking it away
+// again rounds to the nearest whole number with halves to even, exactly (from
+// 2^52 the spacing of doubles is 1); the difference from x is exact too, and a
+// half left below x steps up. That takes about half the time of a truncation
+// through int64_t. From 2^52 every double is already whole. A negative amount
+// that rounds to zero gives -0, as std::round does; zeros and non-numbers come
+// back as they are.
+inline constexpr double kTwo52 = 4503599627370496.0;
+// The nearest whole number of a positive x below 2^52, halves up.
+inline double round_positive(double x) {
+  const double n = (x + kTwo52) - kTwo52;
+  return n + double(x - n >= 0.5);
 }
-
 inline double round_dollars(double x) {
-  constexpr double kWhole = 4503599627370496.0;  // 2^52
-  // The half-or-more step is added as 0 or 1 rather than branched on: the
-  // fractions of money amounts are unpredictable.
-  if (x > 0) {
-    if (!(x < kWhole)) return x;
-    const double t = trunc_small(x);
-    return t + double(x - t >= 0.5);
-  }
-  if (x < 0) {
-    if (!(x > -kWhole)) return x;
-    const double t = trunc_small(x);
-    return std::copysign(t - double(t - x >= 0.5), x);
-  }
+  if (x > 0) return x < kTwo52 ? round_positive(x) : x;
+  if (x < 0) return x > -kTwo52 ? -round_positive(-x) : x;
   return x;
 }
 
