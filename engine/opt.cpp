@@ -164,6 +164,34 @@ int year_lines(const sim::Sim& sim, int t, const Probe& first, Line* lines) {
   return nl;
 }
 
+// The highest x of [lo, hi] found with `below(x)` (`below(lo)` taken as
+// true): halvings until the interval is under a dollar, at most kLineHalvings.
+template <class Below>
+double last_below(double lo, double hi, Below&& below) {
+  for (int h = 0; h < kLineHalvings && hi - lo >= 1; ++h) {
+    const double mid = 0.5 * (lo + hi);
+    if (below(mid)) lo = mid;
+    else hi = mid;
+  }
+  return lo;
+}
+
+// Year t as the plan's draw, withdrawal and unwind make it from the
+// year-start state s (before any guard holds the draw), and the year's lines
+// its income is at or over, in year_lines's order; returns how many.
+int crossed_lines(sim::Sim& sim, int t, const St& s, const Plan& plan, const sim::Deaths& d, Probe& P,
+                  Line* out) {
+  const size_t T = size_t(t);
+  St w = s;
+  P = sim.year(t, w, plan.draw[T], plan.inh[T], plan.unwind[T], plan, d);
+  Line lines[kMaxLines];
+  const int nl = year_lines(sim, t, P, lines);
+  int n = 0;
+  for (int k = 0; k < nl; ++k)
+    if (metric_of(lines[k].metric, P) >= lines[k].line) out[n++] = lines[k];
+  return n;
+}
+
 // Non-numbers, negatives and unknown guard codes in a plan that came from
 // outside (the warm start) read as nothing.
 void clean_list(std::vector<double>& v) {
@@ -532,12 +560,8 @@ std::vector<Cand> Opt::candidates(int t, const St& s, const Plan& plan, const si
            !(metric_of(L.metric, probes[j]) < L.line && metric_of(L.metric, probes[j + 1]) >= L.line))
       ++j;
     if (j + 1 >= grid.size()) continue;
-    double lo = grid[j], hi = grid[j + 1];
-    for (int h = 0; h < kLineHalvings && hi - lo >= 1; ++h) {
-      const double mid = 0.5 * (lo + hi);
-      if (metric_of(L.metric, probe(mid)) < L.line) lo = mid;
-      else hi = mid;
-    }
+    const double lo =
+        last_below(grid[j], grid[j + 1], [&](double x) { return metric_of(L.metric, probe(x)) < L.line; });
     out.push_back({lo, c == Coord::Draw ? L.guard : 0});
     if (L.guard == 0) out.push_back({lo + 1, 0});
   }
@@ -682,20 +706,12 @@ double Opt::cliff(Plan& plan, double best, int t, int t0) {
 
   // The lines this year's income crosses, nearest first.
   Line crossed[kMaxLines];
-  int nx = 0;
-  {
-    const St& s = cache_[0][T];
-    St w = s;
-    const Probe P = sim_.year(t, w, plan.draw[T], plan.inh[T], plan.unwind[T], plan, D);
-    Line lines[kMaxLines];
-    const int nl = year_lines(sim_, t, P, lines);
-    for (int k = 0; k < nl; ++k)
-      if (metric_of(lines[k].metric, P) >= lines[k].line) crossed[nx++] = lines[k];
-    std::stable_sort(crossed, crossed + nx, [&](const Line& a, const Line& b) {
-      return metric_of(a.metric, P) - a.line < metric_of(b.metric, P) - b.line;
-    });
-    nx = std::min(nx, kCliffLines);
-  }
+  Probe P;
+  int nx = crossed_lines(sim_, t, cache_[0][T], plan, D, P, crossed);
+  std::stable_sort(crossed, crossed + nx, [&](const Line& a, const Line& b) {
+    return metric_of(a.metric, P) - a.line < metric_of(b.metric, P) - b.line;
+  });
+  nx = std::min(nx, kCliffLines);
 
   for (int k = 0; k < nx; ++k) {
     const Line& L = crossed[k];
@@ -711,20 +727,11 @@ double Opt::cliff(Plan& plan, double best, int t, int t0) {
     if (metric(d0, a0) < L.line || metric(0, 0) >= L.line) continue;
     // The inherited withdrawal first, then the draw.
     double a = a0, d = d0;
-    auto bisect = [&](double hi, auto&& below) {
-      double lo = 0;
-      for (int h = 0; h < kLineHalvings && hi - lo >= 1; ++h) {
-        const double mid = 0.5 * (lo + hi);
-        if (below(mid)) lo = mid;
-        else hi = mid;
-      }
-      return lo;
-    };
     if (inh_lever && metric(d0, 0) < L.line) {
-      a = bisect(a0, [&](double x) { return metric(d0, x) < L.line; });
+      a = last_below(0, a0, [&](double x) { return metric(d0, x) < L.line; });
     } else {
       a = 0;
-      d = bisect(d0, [&](double x) { return metric(x, 0) < L.line; });
+      d = last_below(0, d0, [&](double x) { return metric(x, 0) < L.line; });
     }
     const double cut_a = a0 - a, cut_d = d0 - d;
     if (cut_a < 1 && cut_d < 1) continue;
@@ -1117,50 +1124,36 @@ double Opt::line_cut(Plan& plan) {
   to_horizon(plan, false);
   const double s0 = states(plan);
   const int w = std::min(window(), int(plan.draw.size()));
-  const std::vector<St> cache = cache_[0];
   double best = -std::numeric_limits<double>::infinity();
   double best_cut = 0;
   Plan best_plan;
   for (int t = 0; t < w; ++t) {
     const size_t T = size_t(t);
-    // The guarded lines the year's draw and withdrawal cross before any
-    // guard holds them.
+    // The scores below leave the caches as `plan` made them.
+    const St& start = cache_[0][T];
     Line crossed[kMaxLines];
-    int nx = 0;
-    {
-      St y = cache[T];
-      const Probe P = sim_.year(t, y, plan.draw[T], plan.inh[T], plan.unwind[T], plan, D);
-      Line lines[kMaxLines];
-      const int nl = year_lines(sim_, t, P, lines);
-      for (int k = 0; k < nl; ++k)
-        if (lines[k].guard != 0 && metric_of(lines[k].metric, P) >= lines[k].line) crossed[nx++] = lines[k];
-    }
+    Probe P;
+    const int nx = crossed_lines(sim_, t, start, plan, D, P, crossed);
     for (int k = 0; k < nx; ++k) {
       const Line& L = crossed[k];
+      if (L.guard == 0) continue;
       Plan q = plan;
       q.guard[T] = L.guard;
-      // The year as the plan runs it, the guard holding the draw at the line.
-      auto metric = [&](double a) {
-        St y = cache[T];
-        const double keep = q.inh[T];
+      // The year as the plan runs it, the guard holding the draw at the line,
+      // with the inherited withdrawal at a.
+      auto over = [&](double a) {
         q.inh[T] = a;
-        const double m = metric_of(L.metric, sim_.step(t, y, q, D));
-        q.inh[T] = keep;
-        return m;
+        St y = start;
+        return metric_of(L.metric, sim_.step(t, y, q, D)) > L.line;
       };
-      if (metric(q.inh[T]) > L.line) {
-        if (metric(0) > L.line) continue;
-        double lo = 0, hi = q.inh[T];
-        for (int h = 0; h < kLineHalvings && hi - lo >= 1; ++h) {
-          const double mid = 0.5 * (lo + hi);
-          if (metric(mid) <= L.line) lo = mid;
-          else hi = mid;
-        }
-        q.inh[T] = lo;
+      const double a0 = plan.inh[T];
+      if (over(a0)) {
+        if (over(0)) continue;
+        q.inh[T] = last_below(0, a0, [&](double a) { return !over(a); });
       }
       // The largest cut (a guard alone counting as a dollar) among those
       // that cost at most kCutCost of the plan's score before any re-search.
-      const double cut = plan.inh[T] - q.inh[T] + (q.guard[T] != plan.guard[T] ? 1 : 0);
+      const double cut = a0 - q.inh[T] + (q.guard[T] != plan.guard[T] ? 1 : 0);
       if (!(cut > best_cut)) continue;
       const double sq = score(q);
       if (sq >= s0 * (1 - kCutCost)) {
