@@ -33,8 +33,10 @@
 //     jumps (a year's draw moved whole to a far year, then re-searched; see
 //     `Opt::kicks`);
 //   - the fixed starts are searched in two rounds: each with half its
-//     share of the budget, then the two best taken further with the rest
-//     (see `Effort::continued`), side by side;
+//     share of the budget, then the best and either its line cut (a year
+//     taken back under a guarded line, see `Opt::line_cut`) or, without
+//     one, the second best taken further with the rest (see
+//     `Effort::continued`), side by side;
 //   - a start equal to an earlier one is not searched; its share of the
 //     budget goes to the others;
 //   - the answer of the "full" effort depends only on the household: a warm

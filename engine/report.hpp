@@ -210,10 +210,11 @@ json::Node plan(const model::Household& cleaned, const sim::Plan* warm, const op
 json::Node plan(const model::Household& cleaned, const sim::Plan* warm, uint64_t budget, int iterations);
 
 // The `plan` method: the effort text chooses the budget and iterations.
-// For an effort that searches in two rounds ("full", "deep"), a part answers
-// only its first round: {"searched": [{"start", "score", "plan"}...],
-// "continued": k, "steps": n}; the page continues the k best of all parts'
-// with `resume` (one of them), which answers the whole plan report; the
+// For an effort that searches in two rounds ("quick" without a warm plan,
+// "full", "deep"), a part answers only its first round: {"searched":
+// [{"start", "score", "plan"}...], "continued": k, "steps": n}; the page
+// continues the k best of all parts' with `resume` (one of them), which
+// answers the whole plan report; the
 // second is sent with `cut_of`, the best, whose line cut is continued in its
 // place when the best has one (opt::continue_start). A `resume` or `cut_of`
 // that is not one of the household's distinct starts, or of an effort in one
