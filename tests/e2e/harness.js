@@ -104,4 +104,13 @@ async function unreached(p, scope) {
   return Array.from(left).map((k) => { const f = k.split('|'); return f[0] + ' ' + (f[4] || f[5]).slice(0, 40); });
 }
 
-module.exports = { open, page, why, unreached, planMissing };
+// Until the page's finite animations have ended (the main area fades in as
+// it enters): a contrast check taken mid-fade reads the text lighter than it
+// is and fails on a loaded machine. Endless ones (a spinner) are not waited on.
+async function settled(p) {
+  await p.evaluate(() => Promise.all(document.getAnimations()
+    .filter((a) => a.effect && a.effect.getComputedTiming().endTime !== Infinity)
+    .map((a) => a.finished.catch(() => null))));
+}
+
+module.exports = { open, page, why, unreached, planMissing, settled };

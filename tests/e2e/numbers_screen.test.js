@@ -252,6 +252,7 @@ test('the numbers screen', { skip: skipAll || false, timeout: 600000 }, async (t
       const p = await openPage('#/numbers', READY, { 'mv-theme': theme });
       await p.evaluate(axe);
       await p.evaluate(() => { document.querySelector('details.more-settings').open = true; });
+      await H.settled(p);
       const bad = await p.evaluate(() => axe.run(document.querySelector('main')).then((r) =>
         r.violations.filter((v) => v.impact === 'serious' || v.impact === 'critical').map((v) => v.id + ': ' + v.nodes.slice(0, 3).map((n) => n.target).join(' '))));
       assert.deepEqual(bad, [], theme);

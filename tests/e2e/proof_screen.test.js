@@ -236,6 +236,7 @@ test('the Form 1040 proof', { skip: skipAll || false, timeout: 600000 }, async (
     for (const theme of ['light', 'dark']) {
       const p = await proof(ANA, REPORT, { year: 2033, local: { 'mv-theme': theme } });
       await p.evaluate(axe);
+      await H.settled(p);
       const bad = await p.evaluate(() => axe.run(document.querySelector('main')).then((r) =>
         r.violations.filter((v) => v.impact === 'serious' || v.impact === 'critical').map((v) => v.id + ': ' + v.nodes.slice(0, 3).map((n) => n.target).join(' '))));
       assert.deepEqual(bad, [], theme);

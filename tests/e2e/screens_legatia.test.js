@@ -101,6 +101,7 @@ test('the Tenrow screens', { skip: skipAll || false, timeout: 900000 }, async (t
   async function axe(p, name) {
     if (!fs.existsSync(AXE)) return;
     await p.evaluate(fs.readFileSync(AXE, 'utf8'));
+    await H.settled(p);
     const res = await p.evaluate(() => window.axe.run(document, { resultTypes: ['violations'] }));
     const bad = res.violations.filter((v) => v.impact === 'serious' || v.impact === 'critical')
       .map((v) => v.id + ': ' + v.nodes.slice(0, 3).map((n) => n.target.join(' ')).join(', '));

@@ -383,6 +383,7 @@ test('sealed plan files: the Save and Open dialogs', { skip: skipAll || false, t
         await open(p);
         await p.evaluate(() => Promise.all(document.getAnimations()
           .filter((x) => x.effect && x.effect.getComputedTiming().endTime !== Infinity).map((x) => x.finished.catch(() => {}))));
+        await H.settled(p);
         const bad = await p.evaluate(() => axe.run(document.querySelector('.modal-back')).then((r) =>
           r.violations.filter((v) => v.impact === 'serious' || v.impact === 'critical').map((v) => v.id + ': ' + v.nodes.map((n) => n.target).join(' '))));
         assert.deepEqual(bad, [], theme + ' ' + open.name);
