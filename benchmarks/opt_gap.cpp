@@ -11,7 +11,9 @@
 //                                  reference search and writes them to
 //                                  benchmarks/opt_reference.tsv
 //   opt_gap --reference-plan FILE.json  the reference search on one
-//                                  household file, printing its best plan
+//                                  household file: each start's score, each
+//                                  perturbation that gained, then its best
+//                                  plan year by year and as a `warm` plan
 //   opt_gap --checks               on the samples: full from cold and
 //                                  warmed, deep and quick against full, and
 //                                  the what-if's inherited moves on full's plan
@@ -292,7 +294,10 @@ struct Lcg {
   int below(int n) { return n > 0 ? int(next() % uint64_t(n)) : 0; }
 };
 
-double reference_search(const model::Household& h, uint64_t seed, sim::Plan* best_plan = nullptr) {
+// `trace`: prints each start's searched score and each perturbation that
+// gained, to see which starts and moves the best plans come from.
+double reference_search(const model::Household& h, uint64_t seed, sim::Plan* best_plan = nullptr,
+                        bool trace = false) {
   sim::Sim base(h);
   opt::Opt o(base, std::numeric_limits<uint64_t>::max());
   const auto claims = o.default_claims();
@@ -339,6 +344,7 @@ double reference_search(const model::Household& h, uint64_t seed, sim::Plan* bes
     opt::Opt lo(local, kRefStart);
     sim::Plan p = starts[k];
     const double sc = lo.search_start(p, 60);
+    if (trace) std::printf("start %2zu: %.0f\n", k, sc);
     found[k] = {std::move(p), sc};
   }
   std::stable_sort(found.begin(), found.end(), [](const Found& a, const Found& b) { return a.score > b.score; });
@@ -376,6 +382,8 @@ double reference_search(const model::Household& h, uint64_t seed, sim::Plan* bes
     local.steps = 0;
     opt::Opt lo(local, kRefRound);
     const double sc = lo.search_start(q, 60);
+    if (trace && opt::better(sc, f.score))
+      std::printf("round %2d on the best %zu: %.0f to %.0f\n", r, size_t(r) % found.size() + 1, f.score, sc);
     if (opt::better(sc, f.score)) f = {std::move(q), sc};
   }
   double best = -1e300;
@@ -519,7 +527,10 @@ void time_file(const std::string& path, const std::string& effort, unsigned work
   const double sec = std::chrono::duration<double>(t1 - t0).count();
   std::printf("%s %s: score %.4f (start %d of %d), %llu simulated years in %.3f s, %.0f years/s\n", path.c_str(),
               effort.c_str(), r.score, r.start, r.starts, (unsigned long long)s.steps, sec, double(s.steps) / sec);
-  if (std::getenv("OPT_PLAN")) print_plan(s, r.plan);
+  if (std::getenv("OPT_PLAN")) {
+    print_plan(s, r.plan);
+    std::printf("%s\n", sim::plan_json(r.plan).dump().c_str());
+  }
 }
 
 // Full's scores summed over the benchmark households and variants of each
@@ -558,10 +569,12 @@ int main(int argc, char** argv) {
     // The reference search on one household file, with its best plan.
     const model::Household h = read_household(argv[2]);
     sim::Plan plan;
-    const double sc = reference_search(h, kRefSeed, &plan);
+    const double sc = reference_search(h, kRefSeed, &plan, true);
     std::printf("%s reference: score %.4f\n", argv[2], sc);
     sim::Sim s(h);
     print_plan(s, plan);
+    // The whole plan, to send back as a request's `warm` or `plan`.
+    std::printf("%s\n", sim::plan_json(plan).dump().c_str());
     return 0;
   }
   if (argc > 1 && std::strcmp(argv[1], "--checks") == 0) return checks() == 0 ? 0 : 1;
