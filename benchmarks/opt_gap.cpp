@@ -29,7 +29,8 @@
 //                                  without a reference
 //   opt_gap FILE.json [EFFORT [WORKERS [INDEX OF]]]  search one household
 //                                  file (or one part of its starts), print
-//                                  the figures
+//                                  the figures; with OPT_PLAN=1 in the
+//                                  environment, its plan too
 //
 // The reference search (see `reference_search`) has its own, longer list of
 // starts and an iterated local search from the best of them, and spends far
@@ -505,7 +506,8 @@ int checks() {
 }
 
 // A plan year by year on the base scenario: the levers, then what the year
-// withdrew, its income measures and what it paid, in today's dollars.
+// withdrew, its income measures and what it paid, in today's dollars; then
+// the whole plan as JSON, to send back as a request's `warm` or `plan`.
 void print_plan(sim::Sim& s, const sim::Plan& plan) {
   std::vector<sim::YearOut> ys;
   s.run(plan, s.base_deaths(), &ys);
@@ -515,6 +517,7 @@ void print_plan(sim::Sim& s, const sim::Plan& plan) {
                 ys[t].year, plan.draw[t], plan.guard[t], plan.inh[t], ys[t].withdraw / ys[t].idx,
                 ys[t].inherited / ys[t].idx, ys[t].magi / ys[t].idx, ys[t].aca_magi / ys[t].idx,
                 ys[t].aca_premium / ys[t].idx, ys[t].aca_credit / ys[t].idx, ys[t].irmaa / ys[t].idx, ys[t].fed / ys[t].idx);
+  std::printf("%s\n", sim::plan_json(plan).dump().c_str());
 }
 
 void time_file(const std::string& path, const std::string& effort, unsigned workers, opt::Part part) {
@@ -527,10 +530,7 @@ void time_file(const std::string& path, const std::string& effort, unsigned work
   const double sec = std::chrono::duration<double>(t1 - t0).count();
   std::printf("%s %s: score %.4f (start %d of %d), %llu simulated years in %.3f s, %.0f years/s\n", path.c_str(),
               effort.c_str(), r.score, r.start, r.starts, (unsigned long long)s.steps, sec, double(s.steps) / sec);
-  if (std::getenv("OPT_PLAN")) {
-    print_plan(s, r.plan);
-    std::printf("%s\n", sim::plan_json(r.plan).dump().c_str());
-  }
+  if (std::getenv("OPT_PLAN")) print_plan(s, r.plan);
 }
 
 // Full's scores summed over the benchmark households and variants of each
@@ -573,8 +573,6 @@ int main(int argc, char** argv) {
     std::printf("%s reference: score %.4f\n", argv[2], sc);
     sim::Sim s(h);
     print_plan(s, plan);
-    // The whole plan, to send back as a request's `warm` or `plan`.
-    std::printf("%s\n", sim::plan_json(plan).dump().c_str());
     return 0;
   }
   if (argc > 1 && std::strcmp(argv[1], "--checks") == 0) return checks() == 0 ? 0 : 1;
