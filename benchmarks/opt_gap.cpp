@@ -19,6 +19,11 @@
 //                                  the what-if's inherited moves on full's plan
 //   opt_gap --grid                 deep against a brute-force grid on small
 //                                  households
+//   opt_gap --budgets [YEARS...]   full's gap on each household at several
+//                                  budgets (by default 1.6, 1.75, 1.9 and
+//                                  2 million simulated years), then for each
+//                                  budget the scores and the gaps summed,
+//                                  and the means over the budgets
 //   opt_gap --variants [EFFORT]    full's (or EFFORT's) score on each
 //                                  benchmark household and four variants
 //                                  of it (spending 10%
@@ -554,9 +559,70 @@ void variants(const char* effort) {
   std::printf("total %.1f\n", total);
 }
 
+// Full's gap on each benchmark household at several budgets around its own
+// (simulated years; the rest of the effort as full's). The gaps summed move
+// by $10,000 and more with a budget 10% up or down, as they do with any small
+// change to the search, so a change is better judged on the means over the
+// budgets than on the table's one budget. The best known score of a household
+// is the highest of the reference's and every budget's, so it moves with the
+// build's own answers: two builds compare on the scores summed.
+void budgets(std::vector<uint64_t> list) {
+  if (list.empty()) list = {1'600'000, 1'750'000, 1'900'000, 2'000'000};
+  const auto ref = read_reference();
+  std::printf("%-28s", "full's gap at budget");
+  for (uint64_t b : list) std::printf(" %11.2fM", double(b) / 1e6);
+  std::printf("\n");
+  std::vector<double> sums(list.size(), 0), totals(list.size(), 0);
+  for (const Bench& b : benches()) {
+    std::vector<double> f(list.size());
+    const auto it = ref.find(b.name);
+    double best = it == ref.end() ? -1e300 : it->second;
+    for (size_t k = 0; k < list.size(); ++k) {
+      opt::Effort e = opt::plan_effort("full");
+      e.budget = list[k];
+      f[k] = effort_score(b.h, e);
+      totals[k] += f[k];
+      best = std::max(best, f[k]);
+    }
+    std::printf("%-28s", b.name.c_str());
+    for (size_t k = 0; k < list.size(); ++k) {
+      std::printf(" %12.0f", best - f[k]);
+      sums[k] += best - f[k];
+    }
+    std::printf("\n");
+    std::fflush(stdout);
+  }
+  double mean_score = 0, mean_gap = 0;
+  std::printf("%-28s", "scores summed");
+  for (double x : totals) {
+    std::printf(" %12.0f", x);
+    mean_score += x / double(totals.size());
+  }
+  std::printf("\n%-28s", "gaps summed");
+  for (double x : sums) {
+    std::printf(" %12.0f", x);
+    mean_gap += x / double(sums.size());
+  }
+  std::printf("\nmeans over the budgets: scores summed %.0f, gaps summed %.0f\n", mean_score, mean_gap);
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
+  if (argc > 1 && std::strcmp(argv[1], "--budgets") == 0) {
+    std::vector<uint64_t> list;
+    for (int k = 2; k < argc; ++k) {
+      char* end = nullptr;
+      const unsigned long long b = std::strtoull(argv[k], &end, 10);
+      if (end == argv[k] || *end != '\0' || b == 0) {
+        std::fprintf(stderr, "opt_gap --budgets: not a number of simulated years: %s\n", argv[k]);
+        return 2;
+      }
+      list.push_back(b);
+    }
+    budgets(list);
+    return 0;
+  }
   if (argc > 1 && std::strcmp(argv[1], "--variants") == 0) {
     variants(argc > 2 ? argv[2] : "full");
     return 0;

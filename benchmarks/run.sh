@@ -22,4 +22,7 @@ if [ -x build/native/bin/opt_gap ]; then
   echo "The samples' answers: full from cold and warmed (within \$1), deep against full, quick within 0.5%"
   echo "of full; then the what-if's inherited 20,000 up and down on full's plan (at most \$25 gained)"
   build/native/bin/opt_gap --checks || true
+  echo
+  echo "Full's gaps at budgets around its own: how much of the table's figure is the search's luck"
+  build/native/bin/opt_gap --budgets
 fi
