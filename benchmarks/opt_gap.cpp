@@ -20,10 +20,10 @@
 //   opt_gap --grid                 deep against a brute-force grid on small
 //                                  households
 //   opt_gap --budgets [YEARS...]   full's gap on each household at several
-//                                  budgets (by default 1.6, 1.75, 1.9 and
-//                                  2 million simulated years), then for each
-//                                  budget the scores and the gaps summed,
-//                                  and the means over the budgets
+//                                  budgets (by default 0.9, 1, 1.1 and 1.2
+//                                  times full's own, in simulated years),
+//                                  then for each budget the scores and the
+//                                  gaps summed, and the means over them
 //   opt_gap --variants [EFFORT]    full's (or EFFORT's) score on each
 //                                  benchmark household and four variants
 //                                  of it (spending 10%
@@ -567,7 +567,10 @@ void variants(const char* effort) {
 // is the highest of the reference's and every budget's, so it moves with the
 // build's own answers: two builds compare on the scores summed.
 void budgets(std::vector<uint64_t> list) {
-  if (list.empty()) list = {1'600'000, 1'750'000, 1'900'000, 2'000'000};
+  if (list.empty()) {
+    const uint64_t own = opt::plan_effort("full").budget;
+    for (uint64_t tenths : {9, 10, 11, 12}) list.push_back(own / 10 * tenths);
+  }
   const auto ref = read_reference();
   std::printf("%-28s", "full's gap at budget");
   for (uint64_t b : list) std::printf(" %11.2fM", double(b) / 1e6);

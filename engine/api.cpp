@@ -85,8 +85,8 @@ Req read_request(std::string_view input) {
              } else if (k == "resume" || k == "cut_of") {
                // {"start": k, "score": s, "plan": {...}}: a start of a
                // search's first round, as a part answered it, to continue
-               // (`resume`), or the best of them whose line cut is continued
-               // in its place (`cut_of`).
+               // (`resume`), or the one ranked just above it, whose line cut
+               // is continued in its place when it has one (`cut_of`).
                opt::Searched x;
                bool has_start = false, has_score = false, has_plan = false;
                r.object("struct Resume", {"start", "score", "plan"}, [&](std::string_view rk) {

@@ -101,6 +101,11 @@ constexpr double kFullSearchShare = 0.9;
 // share of a start's equal budget its first search spends (see plan_effort).
 constexpr int kContinued = 2;
 constexpr double kFirstShare = 0.5;
+// Full's and deep's: four continued, and the first share that leaves each
+// start's first search and each continued start's further search what they
+// had with two (see plan_effort).
+constexpr int kFullContinued = 4;
+constexpr double kFullFirstShare = 1.0 / 3;
 // The most a line cut may cost before its re-search (see Opt::line_cut).
 constexpr double kCutCost = 0.01;
 
@@ -262,11 +267,27 @@ Effort plan_effort(std::string_view effort) {
   // best known plans of the thirteen fell from $29.5k to $24.8k. Cuts
   // costing up to 0.25% of the score before the re-search: full +$8k,
   // quick +$63k; up to 3%: full +$7k, quick +$107k.
+  // Full and deep continue four (kFullContinued): the best, then in place of
+  // each later one the line cut of the one ranked just above it, where that
+  // one has a cut. With six distinct starts each start's first search and
+  // each continued start's further search get what they got with two
+  // continued (1.75 million years then), so the best and its cut search as
+  // they did and the answer can only gain: over the 65 households full's
+  // plans scored $44k more summed (20 better, none worse), full's gaps to
+  // the best known plans of the thirteen summed to $17.2k from $24.8k, and
+  // their scores summed $8k more on average over four budgets around this
+  // one (`opt_gap --budgets`). Quick keeps two: four there (+$62k over the
+  // 65) would make its answer wait half as long again on two processors.
+  // The third and fourth best starts themselves,
+  // continued in those places, never won. The two more continued searches
+  // run beside the first two on the page's other lanes, so the full answer
+  // comes as soon as before wherever there are four processors; on two it
+  // takes about half as long again.
   if (effort == "deep")
-    return {.budget = 1'750'000, .iterations = 30, .polish = 3'500'000, .search_share = kFullSearchShare, .lean = true,
-            .continued = kContinued, .first_share = kFirstShare};
-  return {.budget = 1'750'000, .iterations = 30, .search_share = kFullSearchShare, .lean = true,
-          .continued = kContinued, .first_share = kFirstShare};
+    return {.budget = 2'625'000, .iterations = 30, .polish = 3'500'000, .search_share = kFullSearchShare, .lean = true,
+            .continued = kFullContinued, .first_share = kFullFirstShare};
+  return {.budget = 2'625'000, .iterations = 30, .search_share = kFullSearchShare, .lean = true,
+          .continued = kFullContinued, .first_share = kFullFirstShare};
 }
 
 Effort compare_effort(std::string_view effort) {
@@ -1486,8 +1507,11 @@ Result optimize(sim::Sim& sim, const Plan* warm, const Effort& effort, Part part
     std::vector<Searched> xs =
         search_starts(sim, u, u.distinct, first_budget(effort, distinct), effort, workers);
     xs = chosen(std::move(xs), effort);
-    if (xs.size() >= 2)
-      if (std::optional<Searched> c = cut_start(sim, xs[0])) xs[1] = std::move(*c);
+    // Each later one replaced by the line cut of the start ranked just above
+    // it, where that start has one; from the last, so each cut is of a start
+    // as the first round left it.
+    for (size_t i = xs.size(); i-- > 1;)
+      if (std::optional<Searched> c = cut_start(sim, xs[i - 1])) xs[i] = std::move(*c);
     continue_starts(sim, xs, distinct, effort, workers);
     const size_t w = best_of(xs);
     return finish(sim, o, u, effort, std::move(xs[w]));

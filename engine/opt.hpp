@@ -32,11 +32,12 @@
 //     time; a lean search that settles before its budget spends the rest on
 //     jumps (a year's draw moved whole to a far year, then re-searched; see
 //     `Opt::kicks`);
-//   - the fixed starts are searched in two rounds: each with half its
-//     share of the budget, then the best and either its line cut (a year
-//     taken back under a guarded line, see `Opt::line_cut`) or, without
-//     one, the second best taken further with the rest (see
-//     `Effort::continued`), side by side;
+//   - the fixed starts are searched in two rounds: each with a first share
+//     of the budget, then the best few taken further with the rest, side by
+//     side (see `Effort::continued`): the best, and in place of each later
+//     one the line cut (a year taken back under a guarded line, see
+//     `Opt::line_cut`) of the one ranked just above it, where that one has
+//     a cut;
 //   - a start equal to an earlier one is not searched; its share of the
 //     budget goes to the others;
 //   - the answer of the "full" effort depends only on the household: a warm
@@ -296,19 +297,20 @@ struct Searched {
 // Such an effort split over the page's lanes, in two rounds: the first
 // searches a part's distinct starts (those of rank r with r mod `of` ==
 // `index`); `chosen` keeps the `continued` best of every part's (the highest
-// score, ties: the lowest start), the second of them replaced by the best's
-// line cut where it has one (`cut_start`); `continue_start` takes one of them
-// further and answers as `optimize` does. The best of those answers (by
-// `start_score`, ties: the lowest start) is the one `optimize` gives.
+// score, ties: the lowest start), each after the first replaced by the line
+// cut of the one ranked just above it where that one has a cut
+// (`cut_start`); `continue_start` takes one of them further and answers as
+// `optimize` does. The best of those answers (by `start_score`, ties: the
+// lowest start) is the one `optimize` gives.
 std::vector<Searched> first_round(sim::Sim& sim, const Effort& effort, Part part, unsigned workers = 0);
 std::vector<Searched> chosen(std::vector<Searched> searched, const Effort& effort);
-// The second of two continued starts: the best start's plan cut across a
-// line (Opt::line_cut), in place of the second best start, when the best
+// A continued start after the first: the plan of the start ranked just
+// above it cut across a line (Opt::line_cut), in its place, when that start
 // has such a cut; nothing when it has none.
 std::optional<Searched> cut_start(sim::Sim& sim, const Searched& best);
 // Nothing when `from.start` (or `cut_from`'s) is not one of the household's
-// distinct starts. With `cut_from` (the best start, sent with the second
-// best as `from`), its cut is continued instead of `from` when it has one.
+// distinct starts. With `cut_from` (the start ranked just above `from`), its
+// cut is continued instead of `from` when it has one.
 std::optional<Result> continue_start(sim::Sim& sim, const Effort& effort, Searched from,
                                      const Searched* cut_from = nullptr);
 // The same with a plain budget and iterations, every start, no further budget.

@@ -343,12 +343,14 @@
       const k = Math.max(1, Math.min(MAX_PARTS, Math.floor(Number(answers[0].continued) || 1)));
       const picked = all.slice(0, k);
       if (picked.length === 0) return Promise.reject(failure(UNREADABLE));
-      // The later ones go with the best as `cut_of`: the engine continues
-      // the best's line cut in their place when the best has one.
-      const first = { start: picked[0].start, score: picked[0].score, plan: picked[0].plan };
+      // Each later one goes with the one ranked just above it as `cut_of`:
+      // the engine continues that one's line cut in its place when it has one.
       const calls = picked.map((x, i) => {
         const req = { household, warm, effort, resume: { start: x.start, score: x.score, plan: x.plan } };
-        if (i > 0) req.cut_of = first;
+        if (i > 0) {
+          const above = picked[i - 1];
+          req.cut_of = { start: above.start, score: above.score, plan: above.plan };
+        }
         return call('plan', req, { lane: partLane(i), replace: true, stoppable: true });
       });
       return Promise.all(calls).then((second) => {

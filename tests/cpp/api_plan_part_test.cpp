@@ -68,8 +68,8 @@ std::vector<First> searched(const std::string& answer) {
 }
 
 TEST(ApiPlanPart, TwoRoundsAgreeWithTheWholeCall) {
-  int cuts = 0;  // second continuations that took the best's line cut
-  for (const char* effort : {"quick", "full"}) {
+  int cuts = 0;  // later continuations that took the line cut of the one above
+  for (const auto& [effort, continued] : {std::pair{"quick", 2}, {"full", 4}}) {
     SCOPED_TRACE(effort);
     const std::string whole = plan("", effort);
     const std::string ws = member(whole, "search");
@@ -86,7 +86,7 @@ TEST(ApiPlanPart, TwoRoundsAgreeWithTheWholeCall) {
         const std::string r =
             plan(R"(,"part":{"index":)" + std::to_string(i) + R"(,"of":)" + std::to_string(of) + "}", effort);
         ASSERT_EQ(r.find(R"("error")"), std::string::npos) << r;
-        EXPECT_EQ(member(r, "continued"), "2");
+        EXPECT_EQ(member(r, "continued"), std::to_string(continued));
         for (First& f : searched(r)) all.push_back(std::move(f));
       }
       ASSERT_GE(all.size(), 2u);
@@ -99,16 +99,17 @@ TEST(ApiPlanPart, TwoRoundsAgreeWithTheWholeCall) {
                R"(,"plan":)" + f.plan + "}";
       };
       std::string best;
-      for (size_t k = 0; k < 2; ++k) {
-        // The second goes with the best, whose line cut may go on instead.
+      for (size_t k = 0; k < std::min(all.size(), size_t(continued)); ++k) {
+        // Each after the first goes with the one ranked just above it, whose
+        // line cut may go on instead.
         const std::string r = plan(R"(,"resume":)" + searched_json(all[k]) +
-                                       (k == 1 ? R"(,"cut_of":)" + searched_json(all[0]) : std::string()),
+                                       (k > 0 ? R"(,"cut_of":)" + searched_json(all[k - 1]) : std::string()),
                                    effort);
         const std::string s = member(r, "search");
         ASSERT_FALSE(s.empty()) << r;
         const int start = int(number(s, "start"));
-        if (k == 1) cuts += start == all[0].start;
-        EXPECT_TRUE(start == all[k].start || (k == 1 && start == all[0].start)) << start;
+        if (k > 0) cuts += start == all[k - 1].start;
+        EXPECT_TRUE(start == all[k].start || (k > 0 && start == all[k - 1].start)) << start;
         EXPECT_EQ(int(number(s, "starts")), starts);
         const std::string b = best.empty() ? "" : member(best, "search");
         if (best.empty() || number(s, "score") > number(b, "score") ||

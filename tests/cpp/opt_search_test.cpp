@@ -76,9 +76,9 @@ TEST(OptEffort, Table) {
     uint64_t cmp_budget;
     int cmp_iter;
   } rows[] = {
-      {"quick", 350000, 2, 0, true, 540000, 3},         {"full", 1750000, 30, 0, false, 1800000, 30},
-      {"deep", 1750000, 30, 3500000, false, 4800000, 12}, {"", 1750000, 30, 0, false, 540000, 3},
-      {"FULL", 1750000, 30, 0, false, 540000, 3},
+      {"quick", 350000, 2, 0, true, 540000, 3},         {"full", 2625000, 30, 0, false, 1800000, 30},
+      {"deep", 2625000, 30, 3500000, false, 4800000, 12}, {"", 2625000, 30, 0, false, 540000, 3},
+      {"FULL", 2625000, 30, 0, false, 540000, 3},
   };
   for (const Row& r : rows) {
     SCOPED_TRACE(r.effort);

@@ -56,14 +56,15 @@ opt::Effort effort(uint64_t budget, int iterations, uint64_t polish = 0, bool le
   return e;
 }
 
-// The kinds of search the efforts use: quick's whole one, a lean one, and
-// full's lean one in two rounds, the two best starts continued.
+// The kinds of search the efforts use: a whole one, a lean one, and lean
+// ones in two rounds, the two best starts continued (quick's count) and
+// four (full's).
 struct Kind {
   const char* name;
   bool lean;
   int continued;
 };
-const Kind kKinds[] = {{"whole", false, 0}, {"lean", true, 0}, {"two rounds", true, 2}};
+const Kind kKinds[] = {{"whole", false, 0}, {"lean", true, 0}, {"two rounds", true, 2}, {"four continued", true, 4}};
 
 opt::Result run(const Household& h, const sim::Plan* warm, const opt::Effort& e, opt::Part part = {},
                 unsigned workers = 1, uint64_t* steps = nullptr) {
@@ -115,9 +116,10 @@ TEST(OptStarts, BestOfThePartsIsTheWholeAnswer) {
           }
           const std::vector<opt::Searched> picked = opt::chosen(searched, e);
           for (size_t j = 0; j < picked.size(); ++j) {
-            // The second goes with the best, whose line cut may go on instead.
+            // Each after the first goes with the one ranked just above it,
+            // whose line cut may go on instead.
             sim::Sim s(h);
-            std::optional<opt::Result> r = opt::continue_start(s, e, picked[j], j > 0 ? &picked[0] : nullptr);
+            std::optional<opt::Result> r = opt::continue_start(s, e, picked[j], j > 0 ? &picked[j - 1] : nullptr);
             ASSERT_TRUE(r.has_value());
             answers.push_back(std::move(*r));
           }

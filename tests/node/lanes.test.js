@@ -197,25 +197,27 @@ test('a search split over lanes keeps the best part: the highest score, ties to 
   }
 });
 
-test('a search in two rounds: the two best first searches of all parts are continued, one per lane', async () => {
+test('a search in two rounds: the best first searches of all parts are continued, one per lane', async () => {
   const { lanes, of } = fakeEnv();
-  const p = outcome(lanes.plan({ h: 1 }, undefined, 'full', { parts: 3 }));
+  const p = outcome(lanes.plan({ h: 1 }, undefined, 'full', { parts: 4 }));
   // Round one: each part's starts with their scores and plans.
   const first = [
     [{ start: 0, score: 10, plan: { a: 0 } }, { start: 3, score: 14, plan: { a: 3 } }],
     [{ start: 1, score: 14, plan: { a: 1 } }],
+    [{ start: 2, score: 12, plan: { a: 2 } }],
     [],
   ];
-  ['main', 'main2', 'main3'].forEach((name, i) => {
+  ['main', 'main2', 'main3', 'main4'].forEach((name, i) => {
     const [w] = of(name);
-    assert.deepEqual(JSON.parse(w.jobs[0].input).part, { index: i, of: 3 });
-    w.reply({ ok: true, out: JSON.stringify({ searched: first[i], continued: 2, steps: 5 }), ms: 20 + i });
+    assert.deepEqual(JSON.parse(w.jobs[0].input).part, { index: i, of: 4 });
+    w.reply({ ok: true, out: JSON.stringify({ searched: first[i], continued: 3, steps: 5 }), ms: 20 + i });
   });
   await tick();
-  // Round two: starts 1 and 3 (equal scores: the lower start first), resumed
-  // on the first two lanes with what round one sent back; the second goes
-  // with the best as `cut_of`, whose line cut the engine may continue instead.
-  const resumed = ['main', 'main2'].map((name) => {
+  // Round two: starts 1, 3 and 2 (equal scores: the lower start first),
+  // resumed on the first three lanes with what round one sent back; each
+  // after the first goes with the one ranked just above it as `cut_of`,
+  // whose line cut the engine may continue instead.
+  const resumed = ['main', 'main2', 'main3'].map((name) => {
     const w = of(name)[0];
     assert.equal(w.jobs.length, 2, name);
     return JSON.parse(w.jobs[1].input);
@@ -223,15 +225,21 @@ test('a search in two rounds: the two best first searches of all parts are conti
   assert.deepEqual(resumed.map((r) => r.resume), [
     { start: 1, score: 14, plan: { a: 1 } },
     { start: 3, score: 14, plan: { a: 3 } },
+    { start: 2, score: 12, plan: { a: 2 } },
   ]);
-  assert.deepEqual(resumed.map((r) => r.cut_of), [undefined, { start: 1, score: 14, plan: { a: 1 } }]);
+  assert.deepEqual(resumed.map((r) => r.cut_of), [
+    undefined,
+    { start: 1, score: 14, plan: { a: 1 } },
+    { start: 3, score: 14, plan: { a: 3 } },
+  ]);
   for (const r of resumed) assert.equal(r.part, undefined);
-  assert.equal(of('main3')[0].jobs.length, 1, 'a lane beyond the continued starts is left alone');
+  assert.equal(of('main4')[0].jobs.length, 1, 'a lane beyond the continued starts is left alone');
   of('main')[0].reply({ ok: true, out: JSON.stringify({ lane: 0, search: { score: 15, start: 1, starts: 4 } }), ms: 30 });
   of('main2')[0].reply({ ok: true, out: JSON.stringify({ lane: 1, search: { score: 16, start: 3, starts: 4 } }), ms: 31 });
+  of('main3')[0].reply({ ok: true, out: JSON.stringify({ lane: 2, search: { score: 13, start: 2, starts: 4 } }), ms: 29 });
   const got = await p;
-  assert.equal(got.ok.lane, 1, 'the better continued start');
-  assert.equal(got.ok.__ms, 22 + 31, 'both rounds\' slowest parts');
+  assert.equal(got.ok.lane, 1, 'the best continued start');
+  assert.equal(got.ok.__ms, 23 + 31, 'both rounds\' slowest parts');
 });
 
 test('a newer split search supersedes a search between its rounds', async () => {
