@@ -106,6 +106,9 @@ constexpr double kFirstShare = 0.5;
 // had with two (see plan_effort).
 constexpr int kFullContinued = 4;
 constexpr double kFullFirstShare = 1.0 / 3;
+// Full's and deep's further search of each continued start's own line cut
+// (see plan_effort).
+constexpr uint64_t kRecut = 150'000;
 // The most a line cut may cost before its re-search (see Opt::line_cut).
 constexpr double kCutCost = 0.01;
 
@@ -283,11 +286,23 @@ Effort plan_effort(std::string_view effort) {
   // run beside the first two on the page's other lanes, so the full answer
   // comes as soon as before wherever there are four processors; on two it
   // takes about half as long again.
+  // Then each continued start's own line cut, where its further search left
+  // it one, goes on with kRecut years more on the same lane (`recut`), kept
+  // when it scores better, so again the answer can only gain: over the 65
+  // households +$32k summed (22 better, none worse), and the thirteen's
+  // scores summed +$3.4k on average over the four budgets. With 200,000
+  // years +$36k and +$4.1k, with 250,000 +$4.9k on the thirteen, but the
+  // page's full answer for the couple's sample then took 0.39 times what it
+  // took before the speed work (0.33 with 150,000). A third round of the
+  // page's lanes continuing the two best answers and their cuts gained a
+  // little more (+$6k with 250,000 years each) but would add a round of
+  // lane calls, with the plans sent back after their rounding to whole
+  // dollars.
   if (effort == "deep")
     return {.budget = 2'625'000, .iterations = 30, .polish = 3'500'000, .search_share = kFullSearchShare, .lean = true,
-            .continued = kFullContinued, .first_share = kFullFirstShare};
+            .continued = kFullContinued, .first_share = kFullFirstShare, .recut = kRecut};
   return {.budget = 2'625'000, .iterations = 30, .search_share = kFullSearchShare, .lean = true,
-          .continued = kFullContinued, .first_share = kFullFirstShare};
+          .continued = kFullContinued, .first_share = kFullFirstShare, .recut = kRecut};
 }
 
 Effort compare_effort(std::string_view effort) {
@@ -1426,6 +1441,16 @@ void continue_starts(sim::Sim& sim, std::vector<Searched>& xs, size_t distinct, 
     xs[i].plan = warm_plan(xs[i].plan, lo, local);
     xs[i].score = lo.resume(xs[i].plan, xs[i].score, effort.iterations, kOuterRounds,
                             effort.lean ? kLeanOuterTries : kOuterTries);
+    // Its own line cut, taken further with the recut budget.
+    if (effort.recut > 0) {
+      if (std::optional<Searched> c = cut_start(local, xs[i])) {
+        Opt lc(local, local.steps + effort.recut);
+        lc.lean(effort.lean);
+        const double sc = lc.resume(c->plan, c->score, effort.iterations, kOuterRounds,
+                                    effort.lean ? kLeanOuterTries : kOuterTries);
+        if (better(sc, xs[i].score)) xs[i] = {xs[i].start, std::move(c->plan), sc};
+      }
+    }
     steps[i] = local.steps;
   });
   for (uint64_t x : steps) sim.steps += x;

@@ -37,7 +37,9 @@
 //     side (see `Effort::continued`): the best, and in place of each later
 //     one the line cut (a year taken back under a guarded line, see
 //     `Opt::line_cut`) of the one ranked just above it, where that one has
-//     a cut;
+//     a cut; then, in full and deep, each one's own line cut once its
+//     further search ends, taken further and kept when it scores better
+//     (see `Effort::recut`);
 //   - a start equal to an earlier one is not searched; its share of the
 //     budget goes to the others;
 //   - the answer of the "full" effort depends only on the household: a warm
@@ -120,6 +122,10 @@ struct Effort {
   // `Opt::resume`), side by side; the best of those wins.
   int continued = 0;
   double first_share = 1.0;
+  // Simulated years for each continued start's own line cut (see
+  // `cut_start`), taken further once that start's further search ends and
+  // kept when it scores better; 0: none. Not part of `budget`.
+  uint64_t recut = 0;
 };
 
 // A share of the starts: of the distinct starts in their order, those whose

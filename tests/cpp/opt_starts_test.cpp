@@ -45,7 +45,8 @@ const Fixture kHouseholds[] = {
     {"couple_marketplace", couple_marketplace},
 };
 
-opt::Effort effort(uint64_t budget, int iterations, uint64_t polish = 0, bool lean = false, int continued = 0) {
+opt::Effort effort(uint64_t budget, int iterations, uint64_t polish = 0, bool lean = false, int continued = 0,
+                   uint64_t recut = 0) {
   opt::Effort e;
   e.budget = budget;
   e.iterations = iterations;
@@ -53,6 +54,7 @@ opt::Effort effort(uint64_t budget, int iterations, uint64_t polish = 0, bool le
   e.lean = lean;
   e.continued = continued;
   e.first_share = continued > 0 ? 0.5 : 1.0;
+  e.recut = recut;
   return e;
 }
 
@@ -63,8 +65,10 @@ struct Kind {
   const char* name;
   bool lean;
   int continued;
+  uint64_t recut;
 };
-const Kind kKinds[] = {{"whole", false, 0}, {"lean", true, 0}, {"two rounds", true, 2}, {"four continued", true, 4}};
+const Kind kKinds[] = {
+    {"whole", false, 0, 0}, {"lean", true, 0, 0}, {"two rounds", true, 2, 0}, {"four continued", true, 4, 60000}};
 
 opt::Result run(const Household& h, const sim::Plan* warm, const opt::Effort& e, opt::Part part = {},
                 unsigned workers = 1, uint64_t* steps = nullptr) {
@@ -80,8 +84,8 @@ TEST(OptStarts, ThreadsGiveTheSingleThreadedAnswer) {
       SCOPED_TRACE(std::string(f.name) + " " + k.name);
       const Household h = f.make();
       uint64_t one = 0, many = 0;
-      const opt::Result a = run(h, nullptr, effort(600000, 30, 0, k.lean, k.continued), {}, 1, &one);
-      const opt::Result b = run(h, nullptr, effort(600000, 30, 0, k.lean, k.continued), {}, 4, &many);
+      const opt::Result a = run(h, nullptr, effort(600000, 30, 0, k.lean, k.continued, k.recut), {}, 1, &one);
+      const opt::Result b = run(h, nullptr, effort(600000, 30, 0, k.lean, k.continued, k.recut), {}, 4, &many);
       EXPECT_EQ(a.plan, b.plan);
       EXPECT_EQ(a.score, b.score);
       EXPECT_EQ(a.start, b.start);
@@ -96,7 +100,7 @@ TEST(OptStarts, BestOfThePartsIsTheWholeAnswer) {
     for (const Kind& k : kKinds) {
       SCOPED_TRACE(std::string(f.name) + " " + k.name);
       const Household h = f.make();
-      const opt::Effort e = effort(600000, 30, 0, k.lean, k.continued);
+      const opt::Effort e = effort(600000, 30, 0, k.lean, k.continued, k.recut);
       const opt::Result whole = run(h, nullptr, e, {}, 2);
       ASSERT_GE(whole.starts, 2);
       // More parts than starts included: a part without starts of its own
@@ -187,8 +191,8 @@ TEST(OptStarts, DeepContinuesFromFull) {
     for (const Kind& k : kKinds) {
       SCOPED_TRACE(std::string(f.name) + " " + k.name);
       const Household h = f.make();
-      const opt::Result full = run(h, nullptr, effort(600000, 30, 0, k.lean, k.continued), {}, 2);
-      const opt::Result deep = run(h, nullptr, effort(600000, 30, 400000, k.lean, k.continued), {}, 2);
+      const opt::Result full = run(h, nullptr, effort(600000, 30, 0, k.lean, k.continued, k.recut), {}, 2);
+      const opt::Result deep = run(h, nullptr, effort(600000, 30, 400000, k.lean, k.continued, k.recut), {}, 2);
       // The same starts decide, then deep searches on from the winner.
       EXPECT_EQ(deep.start, full.start);
       EXPECT_EQ(deep.start_score, full.start_score);
