@@ -1427,7 +1427,8 @@ std::vector<Searched> search_starts(sim::Sim& sim, const Setup& u, const std::ve
 }
 
 // Searched starts taken further, each on its own copy of the simulation with
-// the further budget.
+// the further budget; then, with a recut budget, each one's own line cut,
+// kept in its place when it scores better.
 void continue_starts(sim::Sim& sim, std::vector<Searched>& xs, size_t distinct, const Effort& effort,
                      unsigned workers) {
   std::vector<uint64_t> steps(xs.size(), 0);
