@@ -1,11 +1,14 @@
 // Times engine calls natively. Reads the case list (name, method, request file,
 // repetitions; build/bench/cases.json as benchmarks/prepare.js writes it) and
 // prints one JSON line per case with the median of five rounds in milliseconds
-// per call and, for answers that count them, the simulated years.
+// per call, the median processor time of the rounds (every thread's, so a
+// search on several threads counts each one), and, for answers that count
+// them, the simulated years.
 #include <algorithm>
 #include <cstdlib>
 #include <chrono>
 #include <cstdio>
+#include <ctime>
 #include <fstream>
 #include <iterator>
 #include <string>
@@ -66,11 +69,12 @@ int main(int argc, char** argv) {
   });
   for (const auto& c : cases) {
     std::string input = slurp(c.request);
-    std::vector<double> rounds;
+    std::vector<double> rounds, cpu;
     size_t bytes = 0;
     double steps = 0;
     for (int round = 0; round < 5; ++round) {
       auto t0 = std::chrono::steady_clock::now();
+      const std::clock_t c0 = std::clock();
       for (int k = 0; k < int(c.reps); ++k) {
         std::string answer = api::call(c.method, input);
         bytes += answer.size();
@@ -80,10 +84,12 @@ int main(int argc, char** argv) {
       }
       auto t1 = std::chrono::steady_clock::now();
       rounds.push_back(std::chrono::duration<double, std::milli>(t1 - t0).count() / c.reps);
+      cpu.push_back(1000.0 * double(std::clock() - c0) / CLOCKS_PER_SEC / c.reps);
     }
     std::sort(rounds.begin(), rounds.end());
+    std::sort(cpu.begin(), cpu.end());
     json::Node out = json::Node::object();
-    out.set("name", c.name).set("ms", rounds[2]).set("bytes", double(bytes)).set("steps", steps);
+    out.set("name", c.name).set("ms", rounds[2]).set("cpu_ms", cpu[2]).set("bytes", double(bytes)).set("steps", steps);
     std::printf("%s\n", out.dump().c_str());
   }
   // Sealing and opening a plan file at the costs written into new files. Each

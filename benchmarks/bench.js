@@ -10,11 +10,13 @@ async function main() {
   const cases = JSON.parse(fs.readFileSync(path.join(root, 'build', 'bench', 'cases.json'), 'utf8'));
   const native = new Map();
   const steps = new Map();
+  const cpu = new Map();
   for (const line of fs.readFileSync(0, 'utf8').split('\n')) {
     if (line.trim()) {
       const row = JSON.parse(line);
       native.set(row.name, row.ms);
       if (row.steps) steps.set(row.name, row.steps);
+      if (typeof row.cpu_ms === 'number') cpu.set(row.name, row.cpu_ms);
     }
   }
   const factory = require(path.join(root, 'build', 'wasm', 'engine.js'));
@@ -59,7 +61,7 @@ async function main() {
   const fmt = (ms) => (ms === undefined ? '—' : ms < 1 ? (ms * 1000).toFixed(1) + ' µs' : ms.toFixed(2) + ' ms');
   const w = Math.max(...rows.map((r) => r[0].length), 4);
   console.log(`${'what'.padEnd(w)}  ${'native'.padStart(10)}  ${'image'.padStart(10)}  ${'ratio'.padStart(6)}  simulated years/s (native, image)`);
-  let simN = 0, simI = 0, simMs = 0, simMsI = 0;
+  let simN = 0, simMs = 0, simMsI = 0, simCpu = 0;
   for (const [name, n, i] of rows) {
     const ratio = n ? (i / n).toFixed(2) + '×' : '—';
     const st = steps.get(name);
@@ -67,12 +69,19 @@ async function main() {
     if (st && n && i) {
       rate = `${Math.round(st / (n / 1000)).toLocaleString('en-US')}, ${Math.round(st / (i / 1000)).toLocaleString('en-US')}`;
       simN += st; simMs += n; simMsI += i;
+      simCpu += cpu.get(name) || 0;
     }
     console.log(`${name.padEnd(w)}  ${fmt(n).padStart(10)}  ${fmt(i).padStart(10)}  ${ratio.padStart(6)}  ${rate}`);
   }
   if (simMs > 0) {
     console.log(`\nSimulation throughput over the plan answers: ${Math.round(simN / (simMs / 1000)).toLocaleString('en-US')} simulated years/s natively, ` +
       `${Math.round(simN / (simMsI / 1000)).toLocaleString('en-US')} in the engine image (image/native time ${(simMsI / simMs).toFixed(2)}×).`);
+    // The native searches run their starts on every core and the image on
+    // one, so the per-processor figure is the one to set beside the image's.
+    if (simCpu > 0) {
+      console.log(`Per processor: ${Math.round(simN / (simCpu / 1000)).toLocaleString('en-US')} simulated years per second of processor time natively, ` +
+        `${Math.round(simN / (simMsI / 1000)).toLocaleString('en-US')} in the engine image (image time / native processor time ${(simMsI / simCpu).toFixed(2)}×).`);
+    }
   }
 }
 
