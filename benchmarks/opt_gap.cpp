@@ -595,18 +595,20 @@ void budgets(std::vector<uint64_t> list) {
     std::printf("\n");
     std::fflush(stdout);
   }
-  double mean_score = 0, mean_gap = 0;
-  std::printf("%-28s", "scores summed");
-  for (double x : totals) {
-    std::printf(" %12.0f", x);
-    mean_score += x / double(totals.size());
-  }
-  std::printf("\n%-28s", "gaps summed");
-  for (double x : sums) {
-    std::printf(" %12.0f", x);
-    mean_gap += x / double(sums.size());
-  }
-  std::printf("\nmeans over the budgets: scores summed %.0f, gaps summed %.0f\n", mean_score, mean_gap);
+  // A row of figures, one per budget; returns their mean.
+  auto summed = [](const char* label, const std::vector<double>& xs) {
+    double mean = 0;
+    std::printf("%-28s", label);
+    for (double x : xs) {
+      std::printf(" %12.0f", x);
+      mean += x / double(xs.size());
+    }
+    std::printf("\n");
+    return mean;
+  };
+  const double mean_score = summed("scores summed", totals);
+  const double mean_gap = summed("gaps summed", sums);
+  std::printf("means over the budgets: scores summed %.0f, gaps summed %.0f\n", mean_score, mean_gap);
 }
 
 }  // namespace

@@ -281,11 +281,11 @@ Effort plan_effort(std::string_view effort) {
   // their scores summed $8k more on average over four budgets around this
   // one (`opt_gap --budgets`). Quick keeps two: four there (+$62k over the
   // 65) would make its answer wait half as long again on two processors.
-  // The third and fourth best starts themselves,
-  // continued in those places, never won. The two more continued searches
-  // run beside the first two on the page's other lanes, so the full answer
-  // comes as soon as before wherever there are four processors; on two it
-  // takes about half as long again.
+  // The third and fourth best starts themselves, continued in those places,
+  // never won. The two more continued searches run beside the first two on
+  // the page's other lanes, so the full answer comes as soon as before
+  // wherever there are four processors; on two it takes about half as long
+  // again.
   // Then each continued start's own line cut, where its further search left
   // it one, goes on with kRecut years more on the same lane (`recut`), kept
   // when it scores better, so again the answer can only gain: over the 65
@@ -1435,20 +1435,22 @@ void continue_starts(sim::Sim& sim, std::vector<Searched>& xs, size_t distinct, 
   run_jobs(xs.size(), workers, [&](size_t i) {
     sim::Sim local = sim;
     local.steps = 0;
+    // A searched plan taken further with the Opt's budget.
+    auto further = [&](Opt& o, Plan& plan, double score) {
+      return o.resume(plan, score, effort.iterations, kOuterRounds, effort.lean ? kLeanOuterTries : kOuterTries);
+    };
     Opt lo(local, further_budget(effort, distinct));
     lo.lean(effort.lean);
     // A plan resumed from the page came back through JSON: cleaned like a
     // warm plan, which leaves a searched plan as it was.
     xs[i].plan = warm_plan(xs[i].plan, lo, local);
-    xs[i].score = lo.resume(xs[i].plan, xs[i].score, effort.iterations, kOuterRounds,
-                            effort.lean ? kLeanOuterTries : kOuterTries);
+    xs[i].score = further(lo, xs[i].plan, xs[i].score);
     // Its own line cut, taken further with the recut budget.
     if (effort.recut > 0) {
       if (std::optional<Searched> c = cut_start(local, xs[i])) {
         Opt lc(local, local.steps + effort.recut);
         lc.lean(effort.lean);
-        const double sc = lc.resume(c->plan, c->score, effort.iterations, kOuterRounds,
-                                    effort.lean ? kLeanOuterTries : kOuterTries);
+        const double sc = further(lc, c->plan, c->score);
         if (better(sc, xs[i].score)) xs[i] = {xs[i].start, std::move(c->plan), sc};
       }
     }

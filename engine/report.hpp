@@ -216,9 +216,9 @@ json::Node plan(const model::Household& cleaned, const sim::Plan* warm, uint64_t
 // continues the k best of all parts' with `resume` (one of them), which
 // answers the whole plan report; each after the first is sent with `cut_of`,
 // the one ranked just above it, whose line cut is continued in its place
-// when that one has a cut (opt::continue_start). A `resume` or `cut_of` that is not one of the
-// household's distinct starts, or of an effort in one round, or a `cut_of`
-// without `resume`, answers an error.
+// when that one has a cut (opt::continue_start). A `resume` or `cut_of` that
+// is not one of the household's distinct starts, or of an effort in one
+// round, or a `cut_of` without `resume`, answers an error.
 json::Node plan_answer(const model::Household& cleaned, const sim::Plan* warm, std::string_view effort,
                        opt::Part part = {}, const opt::Searched* resume = nullptr,
                        const opt::Searched* cut_of = nullptr);

@@ -345,12 +345,10 @@
       if (picked.length === 0) return Promise.reject(failure(UNREADABLE));
       // Each later one goes with the one ranked just above it as `cut_of`:
       // the engine continues that one's line cut in its place when it has one.
+      const sent = (x) => ({ start: x.start, score: x.score, plan: x.plan });
       const calls = picked.map((x, i) => {
-        const req = { household, warm, effort, resume: { start: x.start, score: x.score, plan: x.plan } };
-        if (i > 0) {
-          const above = picked[i - 1];
-          req.cut_of = { start: above.start, score: above.score, plan: above.plan };
-        }
+        const req = { household, warm, effort, resume: sent(x) };
+        if (i > 0) req.cut_of = sent(picked[i - 1]);
         return call('plan', req, { lane: partLane(i), replace: true, stoppable: true });
       });
       return Promise.all(calls).then((second) => {
