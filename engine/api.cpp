@@ -37,6 +37,7 @@ struct Req {
   opt::Part part;  // the optimizer's starts this call searches (default: all)
   std::optional<opt::Searched> resume;  // a first-round start to continue
   std::optional<opt::Searched> cut_of;  // the best start, whose line cut goes on instead
+  int round = 2;                        // the round `resume` continues in: 2 or 3
   int32_t year = 0;
   double delta = 0;
   Who who = Who::Both;
@@ -51,8 +52,8 @@ Req read_request(std::string_view input) {
   json::Reader r(input);
   Req q;
   r.object("struct Req",
-           {"household", "plan", "warm", "effort", "part", "resume", "cut_of", "year", "delta", "who", "salary", "years", "field",
-            "variants", "lump"},
+           {"household", "plan", "warm", "effort", "part", "resume", "cut_of", "round", "year", "delta", "who", "salary",
+            "years", "field", "variants", "lump"},
            [&](std::string_view k) {
              if (k == "household") {
                model::read(r, q.household);
@@ -104,6 +105,11 @@ Req read_request(std::string_view input) {
                if (!has_start || !has_score || !has_plan) r.fail("a resumed start needs `start`, `score` and `plan`");
                if (!std::isfinite(x.score)) r.fail("a resumed start's `score` must be a number");
                (k == "resume" ? q.resume : q.cut_of) = std::move(x);
+             } else if (k == "round") {
+               // The search round a `resume` continues in: the second
+               // (the default) or the third (see report::plan_answer).
+               q.round = r.i32();
+               if (q.round != 2 && q.round != 3) r.fail("`round` must be 2 or 3");
              } else if (k == "year") {
                q.year = r.i32();
              } else if (k == "delta") {
@@ -199,7 +205,7 @@ const Entry kMethods[] = {
     {"playbook", [](const Req& q) { return extras::playbook_answer(q.household, plan_or_default(q)); }},
     {"plan", [](const Req& q) { return report::plan_answer(q.household, q.warm ? &*q.warm : nullptr, q.effort, q.part,
                                                                   q.resume ? &*q.resume : nullptr,
-                                                                  q.cut_of ? &*q.cut_of : nullptr); }},
+                                                                  q.cut_of ? &*q.cut_of : nullptr, q.round); }},
     {"whatif",
      [](const Req& q) {
        return report::whatif_answer(q.household, q.plan ? &*q.plan : nullptr, q.year, q.delta, q.field);

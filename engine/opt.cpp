@@ -109,6 +109,9 @@ constexpr double kFullFirstShare = 1.0 / 3;
 // Full's and deep's further search of each continued start's own line cut
 // (see plan_effort).
 constexpr uint64_t kRecut = 150'000;
+// Full's and deep's third round: each of its searches' years (see
+// plan_effort).
+constexpr uint64_t kThird = 80'000;
 // The most a line cut may cost before its re-search (see Opt::line_cut).
 constexpr double kCutCost = 0.01;
 
@@ -293,16 +296,23 @@ Effort plan_effort(std::string_view effort) {
   // scores summed +$3.4k on average over the four budgets. With 200,000
   // years +$36k and +$4.1k, with 250,000 +$4.9k on the thirteen, but the
   // page's full answer for the couple's sample then took 0.39 times what it
-  // took before the speed work (0.33 with 150,000). A third round of the
-  // page's lanes continuing the two best answers and their cuts gained a
-  // little more (+$6k with 250,000 years each) but would add a round of
-  // lane calls, with the plans sent back after their rounding to whole
-  // dollars.
+  // took before the speed work (0.33 with 150,000).
+  // Then a third round (kThird years each, kThirdBest): the two best of the
+  // continued starts as the second round left them and each one's own line
+  // cut, taken further side by side and kept beside the second round's, so
+  // once more the answer can only gain: over the 65 households +$18.8k
+  // summed (28 better, none worse) with 80,000 years each, +$12.6k with
+  // 60,000, +$20.2k with 100,000 and +$28.5k with 250,000. The page runs it
+  // as a third round of lane calls, and each costs its years in waiting:
+  // the couple's sample's full answer took 0.36, 0.39 and 0.44 times its
+  // time before the speed work with 60,000, 100,000 and 250,000 (0.33
+  // without), so 80,000 keeps it under four tenths with room for a noisy
+  // machine.
   if (effort == "deep")
     return {.budget = 2'625'000, .iterations = 30, .polish = 3'500'000, .search_share = kFullSearchShare, .lean = true,
-            .continued = kFullContinued, .first_share = kFullFirstShare, .recut = kRecut};
+            .continued = kFullContinued, .first_share = kFullFirstShare, .recut = kRecut, .third = kThird};
   return {.budget = 2'625'000, .iterations = 30, .search_share = kFullSearchShare, .lean = true,
-          .continued = kFullContinued, .first_share = kFullFirstShare, .recut = kRecut};
+          .continued = kFullContinued, .first_share = kFullFirstShare, .recut = kRecut, .third = kThird};
 }
 
 Effort compare_effort(std::string_view effort) {
@@ -1459,6 +1469,38 @@ void continue_starts(sim::Sim& sim, std::vector<Searched>& xs, size_t distinct, 
   for (uint64_t x : steps) sim.steps += x;
 }
 
+// Searched plans taken further in the third round, each on its own copy of
+// the simulation with the third round's budget.
+void third_searches(sim::Sim& sim, std::vector<Searched>& xs, const Effort& effort, unsigned workers) {
+  std::vector<uint64_t> steps(xs.size(), 0);
+  run_jobs(xs.size(), workers, [&](size_t i) {
+    sim::Sim local = sim;
+    local.steps = 0;
+    Opt lo(local, effort.third);
+    lo.lean(effort.lean);
+    // Cleaned as a resumed plan is (a searched plan stays as it was).
+    xs[i].plan = warm_plan(xs[i].plan, lo, local);
+    xs[i].score = lo.resume(xs[i].plan, xs[i].score, effort.iterations, kOuterRounds,
+                            effort.lean ? kLeanOuterTries : kOuterTries);
+    steps[i] = local.steps;
+  });
+  for (uint64_t x : steps) sim.steps += x;
+}
+
+// The third round after the second: the kThirdBest best of the continued
+// starts `xs`, each itself and its own line cut where it has one, taken
+// further and added after them.
+void third_round(sim::Sim& sim, std::vector<Searched>& xs, const Effort& effort, unsigned workers) {
+  std::vector<Searched> again;
+  for (const Searched& b : chosen(xs, {.continued = kThirdBest})) {
+    std::optional<Searched> c = cut_start(sim, b);
+    again.push_back(b);
+    if (c) again.push_back(std::move(*c));
+  }
+  third_searches(sim, again, effort, workers);
+  for (Searched& x : again) xs.push_back(std::move(x));
+}
+
 // The best of searched starts: the highest score, ties to the lowest start.
 size_t best_of(const std::vector<Searched>& xs) {
   size_t w = 0;
@@ -1475,6 +1517,7 @@ Result finish(sim::Sim& sim, Opt& o, Setup& u, const Effort& effort, Searched wi
   double best_score = win.score;
   res.start = win.start;
   res.start_score = best_score;
+  res.searched = best;
   // "deep": a further budget from the winner on, with every outer choice
   // re-swept.
   if (effort.polish > 0) {
@@ -1541,6 +1584,7 @@ Result optimize(sim::Sim& sim, const Plan* warm, const Effort& effort, Part part
     for (size_t i = xs.size(); i-- > 1;)
       if (std::optional<Searched> c = cut_start(sim, xs[i - 1])) xs[i] = std::move(*c);
     continue_starts(sim, xs, distinct, effort, workers);
+    if (effort.third > 0) third_round(sim, xs, effort, workers);
     const size_t w = best_of(xs);
     return finish(sim, o, u, effort, std::move(xs[w]));
   }
@@ -1573,7 +1617,9 @@ std::vector<Searched> first_round(sim::Sim& sim, const Effort& effort, Part part
   return search_starts(sim, u, part_starts(u, part), first_budget(effort, u.distinct.size()), effort, workers);
 }
 
-std::optional<Result> continue_start(sim::Sim& sim, const Effort& effort, Searched from, const Searched* cut_from) {
+std::optional<Result> continue_start(sim::Sim& sim, const Effort& effort, Searched from, const Searched* cut_from,
+                                     int round) {
+  if (round == 3 && effort.third == 0) return std::nullopt;
   Opt o(sim, std::numeric_limits<uint64_t>::max());
   Setup u = setup(o, sim, nullptr, effort);
   auto distinct = [&](const Searched& x) {
@@ -1583,7 +1629,8 @@ std::optional<Result> continue_start(sim::Sim& sim, const Effort& effort, Search
   if (cut_from)
     if (std::optional<Searched> c = cut_start(sim, *cut_from)) from = std::move(*c);
   std::vector<Searched> xs{std::move(from)};
-  continue_starts(sim, xs, u.distinct.size(), effort, 1);
+  if (round == 3) third_searches(sim, xs, effort, 1);
+  else continue_starts(sim, xs, u.distinct.size(), effort, 1);
   return finish(sim, o, u, effort, std::move(xs[0]));
 }
 

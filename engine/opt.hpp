@@ -97,6 +97,9 @@ struct Result {
   int start = 0;
   double start_score = 0;
   int starts = 0;
+  // The winning plan as its search left it, before "deep"'s further budget
+  // and the rounding: what a third round continues (see `continue_start`).
+  sim::Plan searched;
 };
 
 // The share of a start's budget its search may spend before the final
@@ -126,7 +129,15 @@ struct Effort {
   // `cut_start`), taken further once that start's further search ends and
   // kept when it scores better; 0: none. Not part of `budget`.
   uint64_t recut = 0;
+  // The third round's simulated years for each of its searches (0: no third
+  // round): the `kThirdBest` best continued starts (ties: the lowest start)
+  // and each one's own line cut, each taken further side by side and kept
+  // beside the second round's. Not part of `budget`.
+  uint64_t third = 0;
 };
+
+// How many of the continued starts a third round takes further.
+inline constexpr int kThirdBest = 2;
 
 // A share of the starts: of the distinct starts in their order, those whose
 // rank r has r mod `of` == `index`.
@@ -300,14 +311,20 @@ struct Searched {
   sim::Plan plan;
   double score = 0;
 };
-// Such an effort split over the page's lanes, in two rounds: the first
+// Such an effort split over the page's lanes, in two or three rounds: the first
 // searches a part's distinct starts (those of rank r with r mod `of` ==
 // `index`); `chosen` keeps the `continued` best of every part's (the highest
 // score, ties: the lowest start), each after the first replaced by the line
 // cut of the one ranked just above it where that one has a cut
 // (`cut_start`); `continue_start` takes one of them further and answers as
-// `optimize` does. The best of those answers (by `start_score`, ties: the
-// lowest start) is the one `optimize` gives.
+// `optimize` does. With a third round (`Effort::third`), the `kThirdBest`
+// best of those answers (by `start_score`, ties: the lowest start), each
+// as its `start`, `start_score` and `searched` plan, are continued again,
+// each itself and its own line cut (`continue_start` with round 3 and
+// `cut_from` the same answer; where it has no cut that call continues the
+// answer itself, as the other does). The best of all the answers, those of
+// the second round first (by `start_score`, ties: the lowest start, then the
+// first), is the one `optimize` gives.
 std::vector<Searched> first_round(sim::Sim& sim, const Effort& effort, Part part, unsigned workers = 0);
 std::vector<Searched> chosen(std::vector<Searched> searched, const Effort& effort);
 // A continued start after the first: the plan of the start ranked just
@@ -315,10 +332,12 @@ std::vector<Searched> chosen(std::vector<Searched> searched, const Effort& effor
 // has such a cut; nothing when it has none.
 std::optional<Searched> cut_start(sim::Sim& sim, const Searched& best);
 // Nothing when `from.start` (or `cut_from`'s) is not one of the household's
-// distinct starts. With `cut_from` (the start ranked just above `from`), its
-// cut is continued instead of `from` when it has one.
+// distinct starts, or for round 3 when the effort has no third round. With
+// `cut_from` (in round 2 the start ranked just above `from`), its cut is
+// continued instead of `from` when it has one. Round 2 continues with the
+// further budget and the recut, round 3 with the third round's budget.
 std::optional<Result> continue_start(sim::Sim& sim, const Effort& effort, Searched from,
-                                     const Searched* cut_from = nullptr);
+                                     const Searched* cut_from = nullptr, int round = 2);
 // The same with a plain budget and iterations, every start, no further budget.
 Result optimize(sim::Sim& sim, const sim::Plan* warm, uint64_t budget, int iterations);
 

@@ -476,7 +476,8 @@ std::vector<std::string> notes(const model::Household& h, int state_index, int32
 namespace {
 
 // The plan answer for the optimizer's choice `chosen` on `sim`.
-json::Node answer(const model::Household& cleaned, sim::Sim& sim, const opt::Result& chosen) {
+json::Node answer(const model::Household& cleaned, sim::Sim& sim, const opt::Result& chosen,
+                  bool resumed = false) {
   // 1. Set up: the simulation's scenarios and the optimizer's choice.
   const std::vector<sim::Scenario> scen = sim.scenarios();
   const Plan& P = chosen.plan;
@@ -592,6 +593,13 @@ json::Node answer(const model::Household& cleaned, sim::Sim& sim, const opt::Res
   json::Node name_list = json::Node::array();
   name_list.push(nm[0]).push(nm[1]);
 
+  // How the plan was chosen (below); a resumed start's answer holds the plan
+  // its search chose too, for a third round to continue exactly.
+  json::Node search = json::Node::object()
+                          .set("start", chosen.start)
+                          .set("score", chosen.start_score)
+                          .set("starts", chosen.starts);
+  if (resumed) search.set("plan", sim::plan_json(chosen.searched));
   json::Node n = json::Node::object();
   n.set("plan", sim::plan_json(P))
       .set("inherited", inh ? inherited_json(*inh) : json::Node())
@@ -620,10 +628,7 @@ json::Node answer(const model::Household& cleaned, sim::Sim& sim, const opt::Res
       // How the plan was chosen: the winning start, the exact score it was
       // chosen by and the number of starts; of several parts' answers the one
       // with the highest score (ties: the lowest start) is the whole search's.
-      .set("search", json::Node::object()
-                         .set("start", chosen.start)
-                         .set("score", chosen.start_score)
-                         .set("starts", chosen.starts));
+      .set("search", std::move(search));
   return n;
 }
 
@@ -644,21 +649,25 @@ json::Node plan(const model::Household& cleaned, const sim::Plan* warm, uint64_t
 }
 
 json::Node plan_answer(const model::Household& cleaned, const sim::Plan* warm, std::string_view effort,
-                       opt::Part part, const opt::Searched* resume, const opt::Searched* cut_of) {
+                       opt::Part part, const opt::Searched* resume, const opt::Searched* cut_of, int round) {
   const opt::Effort e = opt::plan_effort(effort);
   if (cut_of && !resume)
     return json::Node::object().set("error", "Couldn't read the input: `cut_of` goes with `resume`");
+  if (round != 2 && !resume)
+    return json::Node::object().set("error", "Couldn't read the input: `round` goes with `resume`");
+  if (round == 3 && e.third == 0)
+    return json::Node::object().set("error", "Couldn't read the input: `round` 3 goes with a full or deep search");
   if (resume) {
     sim::Sim sim(cleaned);
     const std::optional<opt::Result> chosen =
-        e.continued > 0 ? opt::continue_start(sim, e, *resume, cut_of) : std::nullopt;
+        e.continued > 0 ? opt::continue_start(sim, e, *resume, cut_of, round) : std::nullopt;
     if (!chosen)
       return json::Node::object().set(
           "error", cut_of ? "Couldn't read the input: `resume` and `cut_of` must each name one of the household's "
                             "starts of a quick, full or deep search"
                           : "Couldn't read the input: `resume` must name one of the household's starts of a quick, "
                             "full or deep search");
-    return answer(cleaned, sim, *chosen);
+    return answer(cleaned, sim, *chosen, true);
   }
   if (e.continued == 0 || part.of <= 1 || (warm && e.use_warm)) return plan(cleaned, warm, e, part);
   // The first round of a search in two rounds: this part's starts, each
@@ -670,6 +679,7 @@ json::Node plan_answer(const model::Household& cleaned, const sim::Plan* warm, s
   return json::Node::object()
       .set("searched", std::move(list))
       .set("continued", e.continued)
+      .set("third", e.third > 0 ? opt::kThirdBest : 0)
       .set("steps", sim.steps);
 }
 

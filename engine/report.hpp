@@ -216,12 +216,19 @@ json::Node plan(const model::Household& cleaned, const sim::Plan* warm, uint64_t
 // continues the k best of all parts' with `resume` (one of them), which
 // answers the whole plan report; each after the first is sent with `cut_of`,
 // the one ranked just above it, whose line cut is continued in its place
-// when that one has a cut (opt::continue_start). A `resume` or `cut_of` that
-// is not one of the household's distinct starts, or of an effort in one
-// round, or a `cut_of` without `resume`, answers an error.
+// when that one has a cut (opt::continue_start). A resumed answer's
+// "search" also holds the "plan" its search chose, before the rounding.
+// Where the first round's answer says "third": n (n > 0), the page then
+// continues the n best of those answers (by their "search": "score", ties:
+// the lowest "start") with `round` 3, each as `resume` = its "search" record
+// alone and with `cut_of` = the same, and keeps the best of all the answers,
+// the second round's first. A `resume` or `cut_of` that is not one of the
+// household's distinct starts, or of an effort in one round, a `cut_of` or
+// `round` without `resume`, or a `round` 3 of an effort without a third
+// round, answers an error.
 json::Node plan_answer(const model::Household& cleaned, const sim::Plan* warm, std::string_view effort,
                        opt::Part part = {}, const opt::Searched* resume = nullptr,
-                       const opt::Searched* cut_of = nullptr);
+                       const opt::Searched* cut_of = nullptr, int round = 2);
 
 // The state note of the first plan year, and the Medicare note when last
 // years' MAGI are not entered.

@@ -329,8 +329,9 @@
     // searches ({ searched: [{ start, score, plan }], continued: k }); the k
     // best of all (the highest score, ties to the lowest start) are taken
     // further, one per lane, and the better answer is kept as bestPart keeps
-    // it: the plan a single call chooses. The time is both rounds' slowest
-    // parts. A newer split search started meanwhile supersedes this one.
+    // it: the plan a single call chooses. With `third: n` (n > 0) a third
+    // round follows (thirdRound). The time is the rounds' slowest parts. A
+    // newer split search started meanwhile supersedes this one.
     function secondRound(household, warm, effort, answers, gen) {
       if (gen !== splitGen) return Promise.reject(superseded());
       const all = [];
@@ -351,9 +352,42 @@
         if (i > 0) req.cut_of = sent(picked[i - 1]);
         return call('plan', req, { lane: partLane(i), replace: true, stoppable: true });
       });
+      const n3 = Math.max(0, Math.min(MAX_PARTS, Math.floor(Number(answers[0].third) || 0)));
       return Promise.all(calls).then((second) => {
-        const best = bestPart(second);
-        if (best && typeof best === 'object' && typeof best.__ms === 'number') best.__ms += ms;
+        const best = n3 > 0 ? thirdRound(household, warm, effort, second, n3, gen) : bestPart(second);
+        return Promise.resolve(best).then((b) => {
+          if (b && typeof b === 'object' && typeof b.__ms === 'number') b.__ms += ms;
+          return b;
+        });
+      });
+    }
+
+    // The third round: the n best second-round answers (as bestPart ranks
+    // them) taken further again by their search records, each itself and
+    // with `cut_of` itself (its own line cut, where it has one), one per
+    // lane; the best of all the answers, the second round's first, is kept:
+    // the plan a single call chooses. Its time is added to the second's.
+    function thirdRound(household, warm, effort, second, n, gen) {
+      if (gen !== splitGen) return Promise.reject(superseded());
+      const ranked = second.filter((a) => a && a.search && a.search.plan)
+        .map((a, i) => [a, i])
+        .sort(([a, i], [b, j]) => (betterPart(a, b) ? -1 : betterPart(b, a) ? 1 : i - j))
+        .slice(0, n);
+      if (ranked.length === 0) return bestPart(second);
+      const calls = [];
+      ranked.forEach(([a], i) => {
+        const rec = { start: a.search.start, score: a.search.score, plan: a.search.plan };
+        calls.push(call('plan', { household, warm, effort, resume: rec, round: 3 },
+          { lane: partLane(2 * i), replace: true, stoppable: true }));
+        calls.push(call('plan', { household, warm, effort, resume: rec, cut_of: rec, round: 3 },
+          { lane: partLane(2 * i + 1), replace: true, stoppable: true }));
+      });
+      return Promise.all(calls).then((third) => {
+        const secondMs = bestPart(second).__ms || 0;
+        const best = bestPart(second.concat(third));
+        let ms = 0;
+        for (const a of third) if (a && typeof a.__ms === 'number' && a.__ms > ms) ms = a.__ms;
+        if (best && typeof best === 'object') best.__ms = secondMs + ms;
         return best;
       });
     }

@@ -1,12 +1,14 @@
-// The `plan` request's `part` and `resume` keys and the answer's `search`
-// member. A search of the fixed starts runs in two rounds: each part answers
-// its starts' first searches, the two best of all are resumed one per call,
-// and the better answer (the higher search score, ties: the lowest start) is
-// the call without parts.
+// The `plan` request's `part`, `resume`, `cut_of` and `round` keys and the
+// answer's `search` member. A search of the fixed starts runs in two rounds
+// (full's in three): each part answers its starts' first searches, the best
+// of all are resumed one per call, full's two best answers are resumed again
+// in round 3, and the best answer (the higher search score, ties: the lowest
+// start, then the earlier) is the call without parts.
 #include <gtest/gtest.h>
 
 #include <algorithm>
 #include <string>
+#include <tuple>
 #include <utility>
 #include <vector>
 
@@ -18,28 +20,49 @@ namespace {
 // One retiree of 68 with an inherited IRA, five plan years.
 const std::string kHousehold =
     R"({"start_year":2026,"state":"OH","married":false,"people":[{"birth_year":1958,"birth_month":6,)"
-    R"("pretax":400000,"pia":2400,"ss_now":2400,"live_to":72}],"spend_month":5000,"cash":40000,)"
+    R"("pretax":400000,"pia":2400,"ss_now":2400,"live_to":72}],"spend_month":4000,"cash":40000,)"
     R"("taxable":120000,"gain_share":0.3,"inherited":[{"balance":300000,"death_year":2022,"after_rbd":true}]})";
 
 std::string plan(const std::string& extra, const char* effort = "quick") {
   return api::call("plan", R"({"household":)" + kHousehold + R"(,"effort":")" + effort + "\"" + extra + "}");
 }
 
-// The value of a flat member ("search": {...}, "steps": n) of an answer.
+// The end of the object that opens at `from` (its braces counted: the
+// answers hold no strings with braces).
+size_t object_end(const std::string& text, size_t from) {
+  size_t end = from, depth = 0;
+  do {
+    if (text[end] == '{') ++depth;
+    if (text[end] == '}') --depth;
+    ++end;
+  } while (depth > 0);
+  return end;
+}
+
+// The value of the first member `key` ("search": {...}, "steps": n) of an
+// answer, an object whole.
 std::string member(const std::string& answer, const std::string& key) {
   const size_t at = answer.find("\"" + key + "\":");
   if (at == std::string::npos) return "";
   const size_t from = at + key.size() + 3;
-  const size_t to = answer[from] == '{' ? answer.find('}', from) + 1 : answer.find_first_of(",}", from);
+  const size_t to = answer[from] == '{' ? object_end(answer, from) : answer.find_first_of(",}", from);
   return answer.substr(from, to - from);
 }
 
 double number(const std::string& search, const std::string& key) { return std::stod(member(search, key)); }
 
-// The answer without its work count, which depends on how many starts ran.
+// The answer without its work count, which depends on how many starts ran,
+// and without the searched plan a resumed answer's search record holds.
 std::string without_steps(std::string answer) {
   const std::string steps = "\"steps\":" + member(answer, "steps");
-  return answer.erase(answer.find(steps), steps.size());
+  answer.erase(answer.find(steps), steps.size());
+  const std::string key = R"("search":{"plan":)";
+  const size_t at = answer.find(key);
+  if (at != std::string::npos) {
+    const size_t from = at + key.size() - 7;
+    answer.erase(from, object_end(answer, from + 7) + 1 - from);
+  }
+  return answer;
 }
 
 // The members of a first round's "searched" list, as the page reads them.
@@ -54,22 +77,25 @@ std::vector<First> searched(const std::string& answer) {
   const std::string key = R"({"plan":)";
   for (size_t at = answer.find(key); at != std::string::npos; at = answer.find(key, at + 1)) {
     const size_t plan_at = at + key.size();
-    // The plan object: its braces counted (it holds no strings with braces).
-    size_t end = plan_at, depth = 0;
-    do {
-      if (answer[end] == '{') ++depth;
-      if (answer[end] == '}') --depth;
-      ++end;
-    } while (depth > 0);
+    const size_t end = object_end(answer, plan_at);
     const std::string tail = answer.substr(end, answer.find('}', end) + 1 - end);
     out.push_back({int(number(tail, "start")), number(tail, "score"), answer.substr(plan_at, end - plan_at)});
   }
   return out;
 }
 
-TEST(ApiPlanPart, TwoRoundsAgreeWithTheWholeCall) {
+// Of answers in order, the best by search score (ties: the lowest start,
+// then the earlier).
+bool better_answer(const std::string& a, const std::string& b) {
+  const std::string sa = member(a, "search"), sb = member(b, "search");
+  return number(sa, "score") > number(sb, "score") ||
+         (number(sa, "score") == number(sb, "score") && number(sa, "start") < number(sb, "start"));
+}
+
+TEST(ApiPlanPart, RoundsAgreeWithTheWholeCall) {
   int cuts = 0;  // later continuations that took the line cut of the one above
-  for (const auto& [effort, continued] : {std::pair{"quick", 2}, {"full", 4}}) {
+  int third_wins = 0;  // searches whose best answer came from the third round
+  for (const auto& [effort, continued, third] : {std::tuple{"quick", 2, 0}, {"full", 4, 2}}) {
     SCOPED_TRACE(effort);
     const std::string whole = plan("", effort);
     const std::string ws = member(whole, "search");
@@ -87,6 +113,7 @@ TEST(ApiPlanPart, TwoRoundsAgreeWithTheWholeCall) {
             plan(R"(,"part":{"index":)" + std::to_string(i) + R"(,"of":)" + std::to_string(of) + "}", effort);
         ASSERT_EQ(r.find(R"("error")"), std::string::npos) << r;
         EXPECT_EQ(member(r, "continued"), std::to_string(continued));
+        EXPECT_EQ(member(r, "third"), std::to_string(third));
         for (First& f : searched(r)) all.push_back(std::move(f));
       }
       ASSERT_GE(all.size(), 2u);
@@ -98,7 +125,7 @@ TEST(ApiPlanPart, TwoRoundsAgreeWithTheWholeCall) {
         return R"({"start":)" + std::to_string(f.start) + R"(,"score":)" + json::format_number(f.score) +
                R"(,"plan":)" + f.plan + "}";
       };
-      std::string best;
+      std::vector<std::string> second;
       for (size_t k = 0; k < std::min(all.size(), size_t(continued)); ++k) {
         // Each after the first goes with the one ranked just above it, whose
         // line cut may go on instead.
@@ -111,16 +138,36 @@ TEST(ApiPlanPart, TwoRoundsAgreeWithTheWholeCall) {
         if (k > 0) cuts += start == all[k - 1].start;
         EXPECT_TRUE(start == all[k].start || (k > 0 && start == all[k - 1].start)) << start;
         EXPECT_EQ(int(number(s, "starts")), starts);
-        const std::string b = best.empty() ? "" : member(best, "search");
-        if (best.empty() || number(s, "score") > number(b, "score") ||
-            (number(s, "score") == number(b, "score") && number(s, "start") < number(b, "start")))
-          best = r;
+        second.push_back(r);
       }
-      EXPECT_EQ(without_steps(best), without_steps(whole));
+      // Round 3: the best answers, each by its search record, resumed again
+      // itself and with itself as `cut_of`.
+      std::vector<std::string> ranked = second;
+      std::stable_sort(ranked.begin(), ranked.end(), better_answer);
+      ranked.resize(std::min(ranked.size(), size_t(third)));
+      std::vector<std::string> answers = second;
+      for (const std::string& a : ranked) {
+        const std::string s = member(a, "search");
+        const std::string rec = R"({"start":)" + member(s, "start") + R"(,"score":)" + member(s, "score") +
+                                R"(,"plan":)" + member(s, "plan") + "}";
+        for (const std::string& cut : {std::string(), R"(,"cut_of":)" + rec}) {
+          const std::string r = plan(R"(,"resume":)" + rec + cut + R"(,"round":3)", effort);
+          ASSERT_NE(member(r, "search"), "") << r;
+          EXPECT_EQ(member(member(r, "search"), "start"), member(s, "start"));
+          answers.push_back(r);
+        }
+      }
+      size_t best = 0;
+      for (size_t k = 1; k < answers.size(); ++k)
+        if (better_answer(answers[k], answers[best])) best = k;
+      third_wins += best >= second.size();
+      EXPECT_EQ(without_steps(answers[best]), without_steps(whole));
     }
   }
   // This household's best first search has a line cut: the cut path ran.
   EXPECT_GT(cuts, 0);
+  // And full's third round gained on it: its answer is a third-round one.
+  EXPECT_GT(third_wins, 0);
 }
 
 // A warm quick search has one start and is not split: a part answers it whole.
@@ -154,7 +201,12 @@ TEST(ApiPlanPart, BadResumesAreRefused) {
                 plan0 + "}",
             "full"},
            {R"(,"resume":{"start":0,"score":1,"plan":)" + plan0 + R"(},"cut_of":{"start":1,"plan":)" + plan0 + "}",
-            "quick"}}) {
+            "quick"},
+           // `round` alone, not 2 or 3, or 3 of a search without a third round.
+           {R"(,"round":3)", "full"},
+           {R"(,"resume":{"start":0,"score":1,"plan":)" + plan0 + R"(},"round":4)", "full"},
+           {R"(,"resume":{"start":0,"score":1,"plan":)" + plan0 + R"(},"round":"3")", "full"},
+           {R"(,"resume":{"start":0,"score":1,"plan":)" + plan0 + R"(},"round":3)", "quick"}}) {
     SCOPED_TRACE(extra + " " + effort);
     const std::string r = plan(extra, effort);
     EXPECT_EQ(r.rfind(R"({"error":"Couldn't read the input)", 0), 0u) << r;

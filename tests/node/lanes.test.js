@@ -242,6 +242,56 @@ test('a search in two rounds: the best first searches of all parts are continued
   assert.equal(got.ok.__ms, 23 + 31, 'both rounds\' slowest parts');
 });
 
+test('a third round continues the two best second-round answers, each itself and its line cut', async () => {
+  const { lanes, of } = fakeEnv();
+  const p = outcome(lanes.plan({ h: 1 }, undefined, 'full', { parts: 4 }));
+  const names = ['main', 'main2', 'main3', 'main4'];
+  names.forEach((name, i) => {
+    of(name)[0].reply({ ok: true, out: JSON.stringify({ searched: [{ start: i, score: 10 + i, plan: { a: i } }], continued: 3, third: 2 }), ms: 20 });
+  });
+  await tick();
+  // Round two: starts 3, 2, 1. Their answers: 2 and 1 tie on the score, so
+  // the lower start ranks first; 3 is last.
+  const second = [
+    { lane: 0, search: { score: 15, start: 3, starts: 4, plan: { b: 3 } } },
+    { lane: 1, search: { score: 17, start: 2, starts: 4, plan: { b: 2 } } },
+    { lane: 2, search: { score: 17, start: 1, starts: 4, plan: { b: 1 } } },
+  ];
+  second.forEach((a, i) => of(names[i])[0].reply({ ok: true, out: JSON.stringify(a), ms: 30 + i }));
+  await tick();
+  // The fourth lane had no second-round start.
+  const sent = names.map((name, i) => {
+    const jobs = of(name)[0].jobs;
+    assert.equal(jobs.length, i < 3 ? 3 : 2, name);
+    return JSON.parse(jobs[jobs.length - 1].input);
+  });
+  const rec = (start) => ({ start, score: 17, plan: { b: start } });
+  assert.deepEqual(sent.map((r) => [r.resume, r.cut_of, r.round]), [
+    [rec(1), undefined, 3],
+    [rec(1), rec(1), 3],
+    [rec(2), undefined, 3],
+    [rec(2), rec(2), 3],
+  ]);
+  // The third round's best only ties the second round's best: the second's is kept.
+  const third = [17, 16, 17, 12];
+  third.forEach((score, i) => of(names[i])[0].reply({ ok: true, out: JSON.stringify({ lane: 10 + i, search: { score, start: 1, starts: 4 } }), ms: 40 + i }));
+  const got = await p;
+  assert.equal(got.ok.lane, 2, 'ties go to the second round\'s answer');
+  assert.equal(got.ok.__ms, 20 + 32 + 43, 'the three rounds\' slowest parts');
+
+  // A better third-round answer wins.
+  const q = outcome(lanes.plan({ h: 2 }, undefined, 'full', { parts: 4 }));
+  names.forEach((name, i) => {
+    of(name)[0].reply({ ok: true, out: JSON.stringify({ searched: [{ start: i, score: 10 + i, plan: { a: i } }], continued: 2, third: 2 }), ms: 1 });
+  });
+  await tick();
+  of('main')[0].reply({ ok: true, out: JSON.stringify({ lane: 0, search: { score: 15, start: 3, plan: { b: 3 } } }), ms: 1 });
+  of('main2')[0].reply({ ok: true, out: JSON.stringify({ lane: 1, search: { score: 14, start: 2, plan: { b: 2 } } }), ms: 1 });
+  await tick();
+  [15, 18, 16, 18].forEach((score, i) => of(names[i])[0].reply({ ok: true, out: JSON.stringify({ lane: 10 + i, search: { score, start: 3 } }), ms: 1 }));
+  assert.equal((await q).ok.lane, 11, 'the best of all, ties to the first');
+});
+
 test('a newer split search supersedes a search between its rounds', async () => {
   const { lanes, of } = fakeEnv();
   const a = outcome(lanes.planParts({}, undefined, 'full', 2));
