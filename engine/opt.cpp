@@ -1436,10 +1436,10 @@ std::vector<Searched> search_starts(sim::Sim& sim, const Setup& u, const std::ve
   return out;
 }
 
-// Searched starts taken further, each on its own copy of the simulation with
-// the further budget; then, with a recut budget, each one's own line cut,
-// kept in its place when it scores better.
-void continue_starts(sim::Sim& sim, std::vector<Searched>& xs, size_t distinct, const Effort& effort,
+// Searched plans taken further, each on its own copy of the simulation with
+// `budget` years; then, with `recut` years, each one's own line cut, kept in
+// its place when it scores better.
+void continue_starts(sim::Sim& sim, std::vector<Searched>& xs, uint64_t budget, uint64_t recut, const Effort& effort,
                      unsigned workers) {
   std::vector<uint64_t> steps(xs.size(), 0);
   run_jobs(xs.size(), workers, [&](size_t i) {
@@ -1449,39 +1449,21 @@ void continue_starts(sim::Sim& sim, std::vector<Searched>& xs, size_t distinct, 
     auto further = [&](Opt& o, Plan& plan, double score) {
       return o.resume(plan, score, effort.iterations, kOuterRounds, effort.lean ? kLeanOuterTries : kOuterTries);
     };
-    Opt lo(local, further_budget(effort, distinct));
+    Opt lo(local, budget);
     lo.lean(effort.lean);
     // A plan resumed from the page came back through JSON: cleaned like a
     // warm plan, which leaves a searched plan as it was.
     xs[i].plan = warm_plan(xs[i].plan, lo, local);
     xs[i].score = further(lo, xs[i].plan, xs[i].score);
     // Its own line cut, taken further with the recut budget.
-    if (effort.recut > 0) {
+    if (recut > 0) {
       if (std::optional<Searched> c = cut_start(local, xs[i])) {
-        Opt lc(local, local.steps + effort.recut);
+        Opt lc(local, local.steps + recut);
         lc.lean(effort.lean);
         const double sc = further(lc, c->plan, c->score);
         if (better(sc, xs[i].score)) xs[i] = {xs[i].start, std::move(c->plan), sc};
       }
     }
-    steps[i] = local.steps;
-  });
-  for (uint64_t x : steps) sim.steps += x;
-}
-
-// Searched plans taken further in the third round, each on its own copy of
-// the simulation with the third round's budget.
-void third_searches(sim::Sim& sim, std::vector<Searched>& xs, const Effort& effort, unsigned workers) {
-  std::vector<uint64_t> steps(xs.size(), 0);
-  run_jobs(xs.size(), workers, [&](size_t i) {
-    sim::Sim local = sim;
-    local.steps = 0;
-    Opt lo(local, effort.third);
-    lo.lean(effort.lean);
-    // Cleaned as a resumed plan is (a searched plan stays as it was).
-    xs[i].plan = warm_plan(xs[i].plan, lo, local);
-    xs[i].score = lo.resume(xs[i].plan, xs[i].score, effort.iterations, kOuterRounds,
-                            effort.lean ? kLeanOuterTries : kOuterTries);
     steps[i] = local.steps;
   });
   for (uint64_t x : steps) sim.steps += x;
@@ -1497,7 +1479,7 @@ void third_round(sim::Sim& sim, std::vector<Searched>& xs, const Effort& effort,
     again.push_back(b);
     if (c) again.push_back(std::move(*c));
   }
-  third_searches(sim, again, effort, workers);
+  continue_starts(sim, again, effort.third, 0, effort, workers);
   for (Searched& x : again) xs.push_back(std::move(x));
 }
 
@@ -1583,7 +1565,7 @@ Result optimize(sim::Sim& sim, const Plan* warm, const Effort& effort, Part part
     // as the first round left it.
     for (size_t i = xs.size(); i-- > 1;)
       if (std::optional<Searched> c = cut_start(sim, xs[i - 1])) xs[i] = std::move(*c);
-    continue_starts(sim, xs, distinct, effort, workers);
+    continue_starts(sim, xs, further_budget(effort, distinct), effort.recut, effort, workers);
     if (effort.third > 0) third_round(sim, xs, effort, workers);
     const size_t w = best_of(xs);
     return finish(sim, o, u, effort, std::move(xs[w]));
@@ -1629,8 +1611,8 @@ std::optional<Result> continue_start(sim::Sim& sim, const Effort& effort, Search
   if (cut_from)
     if (std::optional<Searched> c = cut_start(sim, *cut_from)) from = std::move(*c);
   std::vector<Searched> xs{std::move(from)};
-  if (round == 3) third_searches(sim, xs, effort, 1);
-  else continue_starts(sim, xs, u.distinct.size(), effort, 1);
+  if (round == 3) continue_starts(sim, xs, effort.third, 0, effort, 1);
+  else continue_starts(sim, xs, further_budget(effort, u.distinct.size()), effort.recut, effort, 1);
   return finish(sim, o, u, effort, std::move(xs[0]));
 }
 
