@@ -308,11 +308,24 @@ Effort plan_effort(std::string_view effort) {
   // time before the speed work with 60,000, 100,000 and 250,000 (0.33
   // without), so 80,000 keeps it under four tenths with room for a noisy
   // machine.
+  // Two extra starts (see extra_starts) join the first round with the fixed
+  // starts' first share each, beyond the budget: the fixed starts are only
+  // three to five distinct ones, and the extras lead into basins they miss.
+  // Over the 65 households full's plans scored $78k more summed (18 better,
+  // 5 worse) for 13% more simulated years, and full's gaps to the best known
+  // plans of the thirteen summed to $11.9k from $14.2k. Sharing the budget
+  // with them instead (each start's first search shorter) gained $33k (27
+  // better, 31 worse); a third extra (the inherited money in equal parts
+  // over the window's first half) $9k more. On the page the first round's
+  // starts then fill up to eight lanes, so its wait stays one start's where
+  // there are processors for them.
   if (effort == "deep")
     return {.budget = 2'625'000, .iterations = 30, .polish = 3'500'000, .search_share = kFullSearchShare, .lean = true,
-            .continued = kFullContinued, .first_share = kFullFirstShare, .recut = kRecut, .third = kThird};
+            .continued = kFullContinued, .first_share = kFullFirstShare, .recut = kRecut, .third = kThird,
+            .extra = true};
   return {.budget = 2'625'000, .iterations = 30, .search_share = kFullSearchShare, .lean = true,
-          .continued = kFullContinued, .first_share = kFullFirstShare, .recut = kRecut, .third = kThird};
+          .continued = kFullContinued, .first_share = kFullFirstShare, .recut = kRecut, .third = kThird,
+          .extra = true};
 }
 
 Effort compare_effort(std::string_view effort) {
@@ -1339,6 +1352,32 @@ void fixed_starts(std::vector<Plan>& starts, const std::vector<Scored>& cands, c
   }
 }
 
+// The extra starts of a full or deep search (`Effort::extra`), after the
+// fixed ones: the best standard plan's draws with all the inherited money in
+// the middle year of the inherited window, and the second-best standard
+// plan's draws
+// with the inherited money left to the deadline. Both lead into basins the
+// fixed starts miss: money bunched in one year far from both ends, and the
+// other standard plan's draws without its inherited withdrawals.
+void extra_starts(std::vector<Plan>& starts, const std::vector<Scored>& cands, const Opt& o, const sim::Sim& sim) {
+  if (sim.household.inherited.empty()) return;
+  const Plan& top = cands[0].plan;
+  {
+    Plan p = top;
+    std::fill(p.inh.begin(), p.inh.end(), 0.0);
+    const size_t mid = size_t(o.window() / 2);
+    if (mid < p.inh.size()) p.inh[mid] = o.cap_of(0, sim.init(), Coord::Inh);
+    o.to_horizon(p, false);
+    starts.push_back(std::move(p));
+  }
+  {
+    Plan p = cands.size() > 1 ? cands[1].plan : top;
+    std::fill(p.inh.begin(), p.inh.end(), 0.0);
+    o.to_horizon(p, false);
+    starts.push_back(std::move(p));
+  }
+}
+
 }  // namespace
 
 namespace {
@@ -1353,6 +1392,9 @@ struct Setup {
   std::vector<Scored> cands;
   std::vector<Plan> starts;
   std::vector<size_t> distinct;  // the distinct starts' indices, in order
+  // How many of them are fixed starts (or the warm plan): the budget's
+  // shares are theirs, and the extra starts after them get the same.
+  size_t shared = 0;
 };
 
 Setup setup(Opt& o, sim::Sim& sim, const Plan* warm, const Effort& effort) {
@@ -1384,10 +1426,13 @@ Setup setup(Opt& o, sim::Sim& sim, const Plan* warm, const Effort& effort) {
   // needs little more work, so the first answer comes sooner.
   if (warm && effort.use_warm) u.starts.push_back(warm_plan(*warm, o, sim));
   else fixed_starts(u.starts, u.cands, o, sim);
+  const size_t fixed = u.starts.size();
+  if (effort.extra && !(warm && effort.use_warm)) extra_starts(u.starts, u.cands, o, sim);
   for (size_t k = 0; k < u.starts.size(); ++k) {
     bool dup = false;
     for (size_t j = 0; j < k && !dup; ++j) dup = u.starts[j] == u.starts[k];
     if (!dup) u.distinct.push_back(k);
+    if (!dup && k < fixed) ++u.shared;
   }
   u.res.starts = int(u.starts.size());
   return u;
@@ -1551,7 +1596,7 @@ std::vector<Searched> chosen(std::vector<Searched> xs, const Effort& effort) {
 Result optimize(sim::Sim& sim, const Plan* warm, const Effort& effort, Part part, unsigned workers) {
   Opt o(sim, std::numeric_limits<uint64_t>::max());
   Setup u = setup(o, sim, warm, effort);
-  const size_t distinct = u.distinct.size();
+  const size_t distinct = u.shared;
 
   if (effort.continued > 0 && !(warm && effort.use_warm)) {
     // Every distinct start with its first share, then the best few taken
@@ -1596,7 +1641,7 @@ Result optimize(sim::Sim& sim, const Plan* warm, const Effort& effort, Part part
 std::vector<Searched> first_round(sim::Sim& sim, const Effort& effort, Part part, unsigned workers) {
   Opt o(sim, std::numeric_limits<uint64_t>::max());
   const Setup u = setup(o, sim, nullptr, effort);
-  return search_starts(sim, u, part_starts(u, part), first_budget(effort, u.distinct.size()), effort, workers);
+  return search_starts(sim, u, part_starts(u, part), first_budget(effort, u.shared), effort, workers);
 }
 
 std::optional<Result> continue_start(sim::Sim& sim, const Effort& effort, Searched from, const Searched* cut_from,
@@ -1612,7 +1657,7 @@ std::optional<Result> continue_start(sim::Sim& sim, const Effort& effort, Search
     if (std::optional<Searched> c = cut_start(sim, *cut_from)) from = std::move(*c);
   std::vector<Searched> xs{std::move(from)};
   if (round == 3) continue_starts(sim, xs, effort.third, 0, effort, 1);
-  else continue_starts(sim, xs, further_budget(effort, u.distinct.size()), effort.recut, effort, 1);
+  else continue_starts(sim, xs, further_budget(effort, u.shared), effort.recut, effort, 1);
   return finish(sim, o, u, effort, std::move(xs[0]));
 }
 

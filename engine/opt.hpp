@@ -134,6 +134,9 @@ struct Effort {
   // and each one's own line cut, each taken further side by side and kept
   // beside the second round's. Not part of `budget`.
   uint64_t third = 0;
+  // Whether the extra starts follow the fixed ones, each first searched with
+  // the fixed starts' first share; theirs is not part of `budget`.
+  bool extra = false;
 };
 
 // How many of the continued starts a third round takes further.
@@ -270,6 +273,8 @@ class Opt {
   // dollars.
   double cap_of(int t, const sim::St& s, Coord c) const { return cap(t, s, c); }
   int horizon() const { return horizon_; }
+  // The years the larger moves work in: the inherited accounts' window.
+  int window() const;
   const std::vector<sim::Scenario>& scenarios() const { return scen_; }
 
  private:
@@ -284,8 +289,6 @@ class Opt {
   double polish_steps(sim::Plan& plan, double best, double size, int t0);
   double polish_whatif(sim::Plan& plan, double best, int t0);
   int coords(Coord (&out)[3]) const;
-  // The years the larger moves work in: the inherited accounts' window.
-  int window() const;
 
   sim::Sim& sim_;
   uint64_t budget_;

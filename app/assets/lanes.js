@@ -33,8 +33,10 @@
   // The lane of the compiling warm-up (see warmUp).
   const WARM_LANE = 'warm';
 
-  // At most this many lanes share one plan search.
-  const MAX_PARTS = 4;
+  // At most this many lanes share one plan search, and this many wherever
+  // there is more than one processor (see partsFor).
+  const MAX_PARTS = 8;
+  const MIN_PARTS = 4;
 
   function partLane(i) {
     return i === 0 ? 'main' : 'main' + (i + 1);
@@ -69,15 +71,19 @@
     return best;
   }
 
-  // How many lanes a plan search is split over: MAX_PARTS wherever there is
-  // more than one processor (or the browser does not say), one on a single
-  // processor. A search has up to six distinct starts, dealt out over the
-  // parts in turn, and a part left without one answers at once; with more
-  // parts than processors the processors share the parts, so no processor
-  // waits on another's second start while the other has none left.
+  // How many lanes a plan search is split over: one lane a processor, from
+  // MIN_PARTS to MAX_PARTS, wherever there is more than one processor (or
+  // the browser does not say), one on a single processor. A full search's
+  // first round has up to eight distinct starts (five to seven, mostly),
+  // dealt out over the parts in turn, and a part left without one answers at
+  // once, so with a processor for each start the round waits for one start's
+  // search only; with more parts than processors the processors share the
+  // parts, so no processor waits on another's second start while the other
+  // has none left. The rounds after it take four lanes.
   function partsFor(cores) {
     const c = Math.floor(Number(cores));
-    return c === 1 ? 1 : MAX_PARTS;
+    if (c === 1) return 1;
+    return c > MIN_PARTS ? Math.min(c, MAX_PARTS) : MIN_PARTS;
   }
 
   // Page workers behind the small LaneWorker face. Errors a worker cannot

@@ -20,7 +20,7 @@ namespace {
 // One retiree of 68 with an inherited IRA, seven plan years.
 const std::string kHousehold =
     R"({"start_year":2026,"state":"OH","married":false,"people":[{"birth_year":1958,"birth_month":6,)"
-    R"("pretax":400000,"pia":2400,"ss_now":2400,"live_to":74}],"spend_month":4000,"cash":40000,)"
+    R"("pretax":400000,"pia":2400,"ss_now":2400,"live_to":74}],"spend_month":4500,"cash":40000,)"
     R"("taxable":120000,"gain_share":0.3,"inherited":[{"balance":500000,"death_year":2022,"after_rbd":true}]})";
 
 std::string plan(const std::string& extra, const char* effort = "quick") {

@@ -363,7 +363,7 @@ test('an engine that does not split its search is asked once from then on', asyn
 });
 
 test('how many lanes a search is split over', () => {
-  for (const [cores, want] of [[undefined, 4], [0, 4], [1, 1], [2, 4], [8, 4], ['x', 4]]) {
+  for (const [cores, want] of [[undefined, 4], [0, 4], [1, 1], [2, 4], [4, 4], [6, 6], [8, 8], [15, 8], ['x', 4]]) {
     assert.equal(L.partsFor(cores), want, String(cores));
   }
 });
