@@ -4,7 +4,7 @@
 //
 // This build: the quick plan without a previous answer and the full plan
 // warm-started from it, each split over the search lanes as the page splits
-// it (one part per processor, at most four); then, after a change, the first
+// it (one part per processor, four to eight); then, after a change, the first
 // answer (the full answer's plan scored for the changed household) and the
 // quick plan warm-started from the full answer, each on its own lane: with
 // the page's 40 ms pause, the times from the last keystroke to those answers.

@@ -225,8 +225,13 @@ Effort plan_effort(std::string_view effort) {
   // its one start then, in one): over the 65 households of full's figures
   // below its plans scored $280k more summed, 51 better and 14 worse (a
   // first share of 0.35: $226k; 0.65: $251k, 60 better and 5 worse).
+  // Quick searches the two extra starts too (see extra_starts and full's
+  // figures below): over the 65 households its plans scored $173k more
+  // summed (10 better, 4 worse), and on the page its first round still
+  // waits for one start's search wherever there is a processor for each.
   if (effort == "quick")
-    return {.budget = 350'000, .iterations = 2, .use_warm = true, .continued = kContinued, .first_share = kFirstShare};
+    return {.budget = 350'000, .iterations = 2, .use_warm = true, .continued = kContinued, .first_share = kFirstShare,
+            .extra = true};
   // "first": no search. The warm plan (without one, the best fixed start)
   // scored once for this household, beside the standard plans: a provisional
   // answer a moment after a change, while "quick" and "full" run.
@@ -1352,7 +1357,7 @@ void fixed_starts(std::vector<Plan>& starts, const std::vector<Scored>& cands, c
   }
 }
 
-// The extra starts of a full or deep search (`Effort::extra`), after the
+// The extra starts of a cold search (`Effort::extra`), after the
 // fixed ones: the best standard plan's draws with all the inherited money in
 // the middle year of the inherited window, and the second-best standard
 // plan's draws
