@@ -229,9 +229,14 @@ Effort plan_effort(std::string_view effort) {
   // figures below): over the 65 households its plans scored $173k more
   // summed (10 better, 4 worse), and on the page its first round still
   // waits for one start's search wherever there is a processor for each.
+  // And it continues four starts as full does (the best and the line cuts),
+  // each with the share two had: +$61k summed (20 better, none worse), the
+  // two more side by side with the first two on the page's other lanes, so
+  // the quick answer comes as soon as before wherever there are four
+  // processors.
   if (effort == "quick")
-    return {.budget = 350'000, .iterations = 2, .use_warm = true, .continued = kContinued, .first_share = kFirstShare,
-            .extra = true};
+    return {.budget = 350'000, .iterations = 2, .use_warm = true, .continued = kFullContinued,
+            .first_share = kFirstShare, .further_shares = kContinued, .extra = true};
   // "first": no search. The warm plan (without one, the best fixed start)
   // scored once for this household, beside the standard plans: a provisional
   // answer a moment after a change, while "quick" and "full" run.
@@ -287,9 +292,8 @@ Effort plan_effort(std::string_view effort) {
   // plans scored $44k more summed (20 better, none worse), full's gaps to
   // the best known plans of the thirteen summed to $17.2k from $24.8k, and
   // their scores summed $8k more on average over four budgets around this
-  // one (`opt_gap --budgets`). Quick keeps two: four there (+$62k over the
-  // 65) would make its answer wait half as long again on two processors.
-  // The third and fourth best starts themselves, continued in those places,
+  // one (`opt_gap --budgets`); quick does the same now (see above). The
+  // third and fourth best starts themselves, continued in those places,
   // never won. The two more continued searches run beside the first two on
   // the page's other lanes, so the full answer comes as soon as before
   // wherever there are four processors; on two it takes about half as long
@@ -1462,7 +1466,7 @@ uint64_t first_budget(const Effort& e, size_t distinct) {
 uint64_t further_budget(const Effort& e, size_t distinct) {
   const uint64_t used = first_budget(e, distinct) * distinct;
   const uint64_t rest = e.budget > used ? e.budget - used : 0;
-  const size_t k = std::min(distinct, size_t(std::max(1, e.continued)));
+  const size_t k = std::min(distinct, size_t(std::max(1, e.further_shares > 0 ? e.further_shares : e.continued)));
   return std::max<uint64_t>(1, rest / std::max<size_t>(1, k));
 }
 

@@ -125,6 +125,10 @@ struct Effort {
   // `Opt::resume`), side by side; the best of those wins.
   int continued = 0;
   double first_share = 1.0;
+  // How many ways what the first round leaves of the budget is split, each
+  // continued start's further search getting one share (0: `continued`
+  // ways); more continued starts than shares go beyond the budget.
+  int further_shares = 0;
   // Simulated years for each continued start's own line cut (see
   // `cut_start`), taken further once that start's further search ends and
   // kept when it scores better; 0: none. Not part of `budget`.

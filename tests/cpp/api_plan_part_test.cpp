@@ -95,7 +95,7 @@ bool better_answer(const std::string& a, const std::string& b) {
 TEST(ApiPlanPart, RoundsAgreeWithTheWholeCall) {
   int cuts = 0;  // later continuations that took the line cut of the one above
   int third_wins = 0;  // searches whose best answer came from the third round
-  for (const auto& [effort, continued, third] : {std::tuple{"quick", 2, 0}, {"full", 4, 2}}) {
+  for (const auto& [effort, continued, third] : {std::tuple{"quick", 4, 0}, {"full", 4, 2}}) {
     SCOPED_TRACE(effort);
     const std::string whole = plan("", effort);
     const std::string ws = member(whole, "search");
