@@ -225,10 +225,11 @@ Effort plan_effort(std::string_view effort) {
   // its one start then, in one): over the 65 households of full's figures
   // below its plans scored $280k more summed, 51 better and 14 worse (a
   // first share of 0.35: $226k; 0.65: $251k, 60 better and 5 worse).
-  // Quick searches the two extra starts too (see extra_starts and full's
-  // figures below): over the 65 households its plans scored $173k more
-  // summed (10 better, 4 worse), and on the page its first round still
-  // waits for one start's search wherever there is a processor for each.
+  // Quick searches the extra starts too (see extra_starts and full's figures
+  // below): over the 65 households the first two raised its plans $173k
+  // summed (10 better, 4 worse) and the two more $20k (7 better, 6 worse),
+  // and on the page its first round still waits for one start's search
+  // wherever there is a processor for each.
   // And it continues four starts as full does (the best and the line cuts),
   // each with the share two had: +$61k summed (20 better, none worse), the
   // two more side by side with the first two on the page's other lanes, so
@@ -317,17 +318,18 @@ Effort plan_effort(std::string_view effort) {
   // time before the speed work with 60,000, 100,000 and 250,000 (0.33
   // without), so 80,000 keeps it under four tenths with room for a noisy
   // machine.
-  // Two extra starts (see extra_starts) join the first round with the fixed
+  // Extra starts (see extra_starts) join the first round with the fixed
   // starts' first share each, beyond the budget: the fixed starts are only
   // three to five distinct ones, and the extras lead into basins they miss.
-  // Over the 65 households full's plans scored $78k more summed (18 better,
-  // 5 worse) for 13% more simulated years, and full's gaps to the best known
-  // plans of the thirteen summed to $11.9k from $14.2k. Sharing the budget
-  // with them instead (each start's first search shorter) gained $33k (27
-  // better, 31 worse); a third extra (the inherited money in equal parts
-  // over the window's first half) $9k more. On the page the first round's
-  // starts then fill up to eight lanes, so its wait stays one start's where
-  // there are processors for them.
+  // Over the 65 households the first two (the middle year, the other
+  // standard plan's draws) raised full's plans $78k summed (18 better, 5
+  // worse) for 13% more simulated years, and full's gaps to the best known
+  // plans of the thirteen summed to $11.9k from $14.2k; the two more one-year
+  // starts, up to eight distinct starts in all, $24k more (9 better, 3
+  // worse). Sharing the budget with the first two instead (each start's
+  // first search shorter) gained $33k (27 better, 31 worse). On the page the
+  // first round's starts fill up to eight lanes, so its wait stays one
+  // start's where there are processors for them.
   if (effort == "deep")
     return {.budget = 2'625'000, .iterations = 30, .polish = 3'500'000, .search_share = kFullSearchShare, .lean = true,
             .continued = kFullContinued, .first_share = kFullFirstShare, .recut = kRecut, .third = kThird,
@@ -1361,30 +1363,41 @@ void fixed_starts(std::vector<Plan>& starts, const std::vector<Scored>& cands, c
   }
 }
 
-// The extra starts of a cold search (`Effort::extra`), after the
-// fixed ones: the best standard plan's draws with all the inherited money in
-// the middle year of the inherited window, and the second-best standard
-// plan's draws
-// with the inherited money left to the deadline. Both lead into basins the
-// fixed starts miss: money bunched in one year far from both ends, and the
-// other standard plan's draws without its inherited withdrawals.
+// The most distinct starts a search with extra starts keeps: one for each of
+// the page's eight lanes, so its first round waits for one start's search
+// wherever there are processors for them.
+constexpr size_t kMaxStarts = 8;
+
+// The extra starts of a cold search (`Effort::extra`), after the fixed
+// ones: the best standard plan's draws with all the inherited money in the
+// middle year of the inherited window; the second-best standard plan's
+// draws with the inherited money left to the deadline; then all the
+// inherited money in the year before the middle one, and in the year two
+// thirds through the window. They lead into basins the fixed starts miss:
+// money bunched in one year far from both ends, and the other standard
+// plan's draws without its inherited withdrawals. A search keeps at most
+// kMaxStarts distinct starts, the later extras dropped first.
 void extra_starts(std::vector<Plan>& starts, const std::vector<Scored>& cands, const Opt& o, const sim::Sim& sim) {
   if (sim.household.inherited.empty()) return;
   const Plan& top = cands[0].plan;
-  {
+  const int w = o.window();
+  auto one_year = [&](int y) {
     Plan p = top;
     std::fill(p.inh.begin(), p.inh.end(), 0.0);
-    const size_t mid = size_t(o.window() / 2);
-    if (mid < p.inh.size()) p.inh[mid] = o.cap_of(0, sim.init(), Coord::Inh);
+    const size_t Y = size_t(std::clamp(y, 0, w - 1));
+    if (Y < p.inh.size()) p.inh[Y] = o.cap_of(0, sim.init(), Coord::Inh);
     o.to_horizon(p, false);
     starts.push_back(std::move(p));
-  }
+  };
+  one_year(w / 2);
   {
     Plan p = cands.size() > 1 ? cands[1].plan : top;
     std::fill(p.inh.begin(), p.inh.end(), 0.0);
     o.to_horizon(p, false);
     starts.push_back(std::move(p));
   }
+  one_year(w / 2 - 1);
+  one_year(2 * w / 3);
 }
 
 }  // namespace
@@ -1440,8 +1453,9 @@ Setup setup(Opt& o, sim::Sim& sim, const Plan* warm, const Effort& effort) {
   for (size_t k = 0; k < u.starts.size(); ++k) {
     bool dup = false;
     for (size_t j = 0; j < k && !dup; ++j) dup = u.starts[j] == u.starts[k];
-    if (!dup) u.distinct.push_back(k);
-    if (!dup && k < fixed) ++u.shared;
+    if (dup || (k >= fixed && u.distinct.size() >= kMaxStarts)) continue;
+    u.distinct.push_back(k);
+    if (k < fixed) ++u.shared;
   }
   u.res.starts = int(u.starts.size());
   return u;

@@ -73,13 +73,13 @@
 
   // How many lanes a plan search is split over: one lane a processor, from
   // MIN_PARTS to MAX_PARTS, wherever there is more than one processor (or
-  // the browser does not say), one on a single processor. A full search's
-  // first round has up to eight distinct starts (five to seven, mostly),
-  // dealt out over the parts in turn, and a part left without one answers at
-  // once, so with a processor for each start the round waits for one start's
-  // search only; with more parts than processors the processors share the
-  // parts, so no processor waits on another's second start while the other
-  // has none left. The rounds after it take four lanes.
+  // the browser does not say), one on a single processor. A cold search's
+  // first round has up to eight distinct starts, dealt out over the parts in
+  // turn, and a part left without one answers at once, so with a processor
+  // for each start the round waits for one start's search only; with more
+  // parts than processors the processors share the parts, so no processor
+  // waits on another's second start while the other has none left. The
+  // rounds after it take four lanes.
   function partsFor(cores) {
     const c = Math.floor(Number(cores));
     if (c === 1) return 1;
