@@ -1381,11 +1381,12 @@ void extra_starts(std::vector<Plan>& starts, const std::vector<Scored>& cands, c
   if (sim.household.inherited.empty()) return;
   const Plan& top = cands[0].plan;
   const int w = o.window();
+  const double all = o.cap_of(0, sim.init(), Coord::Inh);
   auto one_year = [&](int y) {
     Plan p = top;
     std::fill(p.inh.begin(), p.inh.end(), 0.0);
     const size_t Y = size_t(std::clamp(y, 0, w - 1));
-    if (Y < p.inh.size()) p.inh[Y] = o.cap_of(0, sim.init(), Coord::Inh);
+    if (Y < p.inh.size()) p.inh[Y] = all;
     o.to_horizon(p, false);
     starts.push_back(std::move(p));
   };

@@ -495,7 +495,7 @@
     };
   }
 
-  const api = { createLanes, browserSpawn, isSuperseded, bestPart, partsFor, partLane, MAX_PARTS, DID_NOT_LOAD, UNREADABLE, STOPPED, VERSION };
+  const api = { createLanes, browserSpawn, isSuperseded, bestPart, partsFor, partLane, MIN_PARTS, MAX_PARTS, DID_NOT_LOAD, UNREADABLE, STOPPED, VERSION };
   root.MVLanesKit = api;
   if (typeof root.Worker === 'function' && typeof document !== 'undefined') {
     root.MVLanes = createLanes({ spawn: browserSpawn('../assets/worker.js?v=' + VERSION) });

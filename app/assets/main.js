@@ -11,11 +11,12 @@
     // and each one past them about half as slow again (the same search, one
     // lane at a time: 1.1-1.2 s on seven of ten lanes, 1.6-1.8 s on the other
     // three, which three varying from start to start). There a search keeps
-    // to four lanes, which with the first and quick lanes and the warm-up
-    // make seven.
+    // to the fewest lanes a split search takes (four), which with the first
+    // and quick lanes and the warm-up make seven.
     const host = root.tenrowHost && typeof root.tenrowHost.invoke === 'function';
     const reported = root.navigator && root.navigator.hardwareConcurrency;
-    const cores = host ? Math.min(4, Number(reported) || 4) : undefined;
+    const fewest = root.MVLanesKit && root.MVLanesKit.MIN_PARTS;
+    const cores = host && fewest ? Math.min(fewest, Number(reported) || fewest) : undefined;
     const core = root.MVCore.createCore({ lanes: root.MVLanes, store: root.MVCore.makeStore(session, local), cores });
     root.MVApp = { core, brand, lanes: root.MVLanes };
     // The lanes of the first answers are made ready while the page draws:
