@@ -38,6 +38,7 @@ struct Req {
   std::optional<opt::Searched> resume;  // a first-round start to continue
   std::optional<opt::Searched> cut_of;  // the best start, whose line cut goes on instead
   int round = 2;                        // the round `resume` continues in: 2 or 3
+  int switch_rank = 0;                  // round 3: the switch setting it goes on under (0: its own)
   int32_t year = 0;
   double delta = 0;
   Who who = Who::Both;
@@ -52,7 +53,7 @@ Req read_request(std::string_view input) {
   json::Reader r(input);
   Req q;
   r.object("struct Req",
-           {"household", "plan", "warm", "effort", "part", "resume", "cut_of", "round", "year", "delta", "who", "salary",
+           {"household", "plan", "warm", "effort", "part", "resume", "cut_of", "round", "switch", "year", "delta", "who", "salary",
             "years", "field", "variants", "lump"},
            [&](std::string_view k) {
              if (k == "household") {
@@ -110,6 +111,11 @@ Req read_request(std::string_view input) {
                // (the default) or the third (see report::plan_answer).
                q.round = r.i32();
                if (q.round != 2 && q.round != 3) r.fail("`round` must be 2 or 3");
+             } else if (k == "switch") {
+               // Round 3: the rank (1 to 4) of the other setting of the
+               // brokerage switches the resumed plan goes on under.
+               q.switch_rank = r.i32();
+               if (q.switch_rank < 1 || q.switch_rank > opt::kThirdSwitches) r.fail("`switch` must be 1 to 4");
              } else if (k == "year") {
                q.year = r.i32();
              } else if (k == "delta") {
@@ -205,7 +211,8 @@ const Entry kMethods[] = {
     {"playbook", [](const Req& q) { return extras::playbook_answer(q.household, plan_or_default(q)); }},
     {"plan", [](const Req& q) { return report::plan_answer(q.household, q.warm ? &*q.warm : nullptr, q.effort, q.part,
                                                                   q.resume ? &*q.resume : nullptr,
-                                                                  q.cut_of ? &*q.cut_of : nullptr, q.round); }},
+                                                                  q.cut_of ? &*q.cut_of : nullptr, q.round,
+                                                                  q.switch_rank); }},
     {"whatif",
      [](const Req& q) {
        return report::whatif_answer(q.household, q.plan ? &*q.plan : nullptr, q.year, q.delta, q.field);

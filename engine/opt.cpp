@@ -330,13 +330,30 @@ Effort plan_effort(std::string_view effort) {
   // first search shorter) gained $33k (27 better, 31 worse). On the page the
   // first round's starts fill up to eight lanes, so its wait stays one
   // start's where there are processors for them.
+  // The third round also takes the best continued start further under its
+  // four most promising other settings of the brokerage switches, by their
+  // scores as the plan stands (kThirdSwitches, `switch_starts`), whether or
+  // not the household has a brokerage account yet: what the plan draws
+  // beyond the spending is invested in one. Its draws
+  // settle around the switches it first met, and a search only re-sweeps
+  // other settings (`outer`) once its sweeps stop gaining, which a full
+  // search's budget seldom reaches (once in all of a sample's starts): the
+  // best plan of a household that gains by another setting is then stuck.
+  // Over the 65 households +$12.5k summed (25 better, none worse; two
+  // settings: +$10.9k), and full's gaps to the best known plans of the
+  // thirteen summed to $10.8k from $12.0k. On the page they run on the four
+  // lanes beside the third round's other four: with eight processors the
+  // round waits about 150 ms where it waited 120 (a year with the harvest
+  // costs more), the full answer 1.0 to 1.07 times as long in one run side by
+  // side; with four, two calls a lane, and the desktop plans Maria in 2.2 to
+  // 2.4 s instead of 2.0 to 2.2.
   if (effort == "deep")
     return {.budget = 2'625'000, .iterations = 30, .polish = 3'500'000, .search_share = kFullSearchShare, .lean = true,
             .continued = kFullContinued, .first_share = kFullFirstShare, .recut = kRecut, .third = kThird,
-            .extra = true};
+            .extra = true, .switches = kThirdSwitches};
   return {.budget = 2'625'000, .iterations = 30, .search_share = kFullSearchShare, .lean = true,
           .continued = kFullContinued, .first_share = kFullFirstShare, .recut = kRecut, .third = kThird,
-          .extra = true};
+          .extra = true, .switches = kThirdSwitches};
 }
 
 Effort compare_effort(std::string_view effort) {
@@ -1548,6 +1565,8 @@ void third_round(sim::Sim& sim, std::vector<Searched>& xs, const Effort& effort,
     again.push_back(b);
     if (c) again.push_back(std::move(*c));
   }
+  for (Searched& x : switch_starts(sim, chosen(xs, {.continued = 1})[0], third_switches(effort)))
+    again.push_back(std::move(x));
   continue_starts(sim, again, effort.third, 0, effort, workers);
   for (Searched& x : again) xs.push_back(std::move(x));
 }
@@ -1607,6 +1626,31 @@ std::optional<Searched> cut_start(sim::Sim& sim, const Searched& best) {
   const double s = o.line_cut(p);
   if (!std::isfinite(s)) return std::nullopt;
   return Searched{best.start, std::move(p), s};
+}
+
+std::vector<Searched> switch_starts(sim::Sim& sim, const Searched& b, int count) {
+  std::vector<Searched> out;
+  if (count <= 0) return out;
+  Opt o(sim, std::numeric_limits<uint64_t>::max());
+  // Cleaned as a resumed plan is, so the page's third round starts from the
+  // same plans.
+  const Plan base = warm_plan(b.plan, o, sim);
+  for (double keep : kKeeps)
+    for (bool harvest : {false, true}) {
+      if (keep == base.keep && harvest == base.harvest) continue;
+      Plan p = base;
+      p.keep = keep;
+      p.harvest = harvest;
+      const double s = o.score(p);
+      out.push_back({b.start, std::move(p), s});
+    }
+  std::stable_sort(out.begin(), out.end(), [](const Searched& x, const Searched& y) { return x.score > y.score; });
+  if (out.size() > size_t(count)) out.resize(size_t(count));
+  return out;
+}
+
+int third_switches(const Effort& effort) {
+  return effort.third == 0 ? 0 : std::clamp(effort.switches, 0, kThirdSwitches);
 }
 
 std::vector<Searched> chosen(std::vector<Searched> xs, const Effort& effort) {
@@ -1669,8 +1713,9 @@ std::vector<Searched> first_round(sim::Sim& sim, const Effort& effort, Part part
 }
 
 std::optional<Result> continue_start(sim::Sim& sim, const Effort& effort, Searched from, const Searched* cut_from,
-                                     int round) {
+                                     int round, int switch_rank) {
   if (round == 3 && effort.third == 0) return std::nullopt;
+  if (switch_rank != 0 && (round != 3 || switch_rank < 0)) return std::nullopt;
   Opt o(sim, std::numeric_limits<uint64_t>::max());
   Setup u = setup(o, sim, nullptr, effort);
   auto distinct = [&](const Searched& x) {
@@ -1679,6 +1724,11 @@ std::optional<Result> continue_start(sim::Sim& sim, const Effort& effort, Search
   if (!distinct(from) || (cut_from && !distinct(*cut_from))) return std::nullopt;
   if (cut_from)
     if (std::optional<Searched> c = cut_start(sim, *cut_from)) from = std::move(*c);
+  if (switch_rank > 0) {
+    std::vector<Searched> alts = switch_starts(sim, from, third_switches(effort));
+    if (alts.size() < size_t(switch_rank)) return std::nullopt;
+    from = std::move(alts[size_t(switch_rank - 1)]);
+  }
   std::vector<Searched> xs{std::move(from)};
   if (round == 3) continue_starts(sim, xs, effort.third, 0, effort, 1);
   else continue_starts(sim, xs, further_budget(effort, u.shared), effort.recut, effort, 1);

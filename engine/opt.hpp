@@ -141,10 +141,17 @@ struct Effort {
   // Whether the extra starts follow the fixed ones, each first searched with
   // the fixed starts' first share; theirs is not part of `budget`.
   bool extra = false;
+  // How many other settings of the brokerage switches (`keep`, `harvest`)
+  // the third round also takes the best continued start (ties: the lowest
+  // start) further under, with the third round's years each, beside its
+  // other searches (see `switch_starts`). Not part of `budget`.
+  int switches = 0;
 };
 
 // How many of the continued starts a third round takes further.
 inline constexpr int kThirdBest = 2;
+// The most switch settings a third round takes the best under.
+inline constexpr int kThirdSwitches = 4;
 
 // A share of the starts: of the distinct starts in their order, those whose
 // rank r has r mod `of` == `index`.
@@ -329,9 +336,12 @@ struct Searched {
 // as its `start`, `start_score` and `searched` plan, are continued again,
 // each itself and its own line cut (`continue_start` with round 3 and
 // `cut_from` the same answer; where it has no cut that call continues the
-// answer itself, as the other does). The best of all the answers, those of
-// the second round first (by `start_score`, ties: the lowest start, then the
-// first), is the one `optimize` gives.
+// answer itself, as the other does); then the best of them alone under each
+// of its `third_switches` most promising other switch settings
+// (`continue_start` with round 3 and `switch_rank` 1, 2, ...). The best of
+// all the answers, those of the second round first, then the third round's
+// in that order (by `start_score`, ties: the lowest start, then the first),
+// is the one `optimize` gives.
 std::vector<Searched> first_round(sim::Sim& sim, const Effort& effort, Part part, unsigned workers = 0);
 std::vector<Searched> chosen(std::vector<Searched> searched, const Effort& effort);
 // A continued start after the first: the plan of the start ranked just
@@ -342,9 +352,21 @@ std::optional<Searched> cut_start(sim::Sim& sim, const Searched& best);
 // distinct starts, or for round 3 when the effort has no third round. With
 // `cut_from` (in round 2 the start ranked just above `from`), its cut is
 // continued instead of `from` when it has one. Round 2 continues with the
-// further budget and the recut, round 3 with the third round's budget.
+// further budget and the recut, round 3 with the third round's budget; with
+// `switch_rank` k (round 3 only) `from` goes on under its k-th switch setting
+// of `switch_starts`, and nothing answers when it has fewer than k.
 std::optional<Result> continue_start(sim::Sim& sim, const Effort& effort, Searched from,
-                                     const Searched* cut_from = nullptr, int round = 2);
+                                     const Searched* cut_from = nullptr, int round = 2, int switch_rank = 0);
+// A searched plan `b` under the `count` most promising other settings of the
+// brokerage switches: each the plan (cleaned as a resumed plan is) with that
+// setting and its score as it stands, the highest first (ties: the order of
+// `kKeeps`, without the harvest first), as start `b.start`. A household
+// without a brokerage account gets them too: what a plan draws beyond the
+// spending is invested in one.
+std::vector<Searched> switch_starts(sim::Sim& sim, const Searched& b, int count);
+// How many switch settings a third round of `effort` takes the best under
+// (`Effort::switches`; none without a third round).
+int third_switches(const Effort& effort);
 // The same with a plain budget and iterations, every start, no further budget.
 Result optimize(sim::Sim& sim, const sim::Plan* warm, uint64_t budget, int iterations);
 

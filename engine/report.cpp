@@ -649,7 +649,8 @@ json::Node plan(const model::Household& cleaned, const sim::Plan* warm, uint64_t
 }
 
 json::Node plan_answer(const model::Household& cleaned, const sim::Plan* warm, std::string_view effort,
-                       opt::Part part, const opt::Searched* resume, const opt::Searched* cut_of, int round) {
+                       opt::Part part, const opt::Searched* resume, const opt::Searched* cut_of, int round,
+                       int switch_rank) {
   const opt::Effort e = opt::plan_effort(effort);
   if (cut_of && !resume)
     return json::Node::object().set("error", "Couldn't read the input: `cut_of` goes with `resume`");
@@ -657,10 +658,16 @@ json::Node plan_answer(const model::Household& cleaned, const sim::Plan* warm, s
     return json::Node::object().set("error", "Couldn't read the input: `round` goes with `resume`");
   if (round == 3 && e.third == 0)
     return json::Node::object().set("error", "Couldn't read the input: `round` 3 goes with a full or deep search");
+  if (switch_rank != 0 && round != 3)
+    return json::Node::object().set("error", "Couldn't read the input: `switch` goes with `round` 3");
   if (resume) {
     sim::Sim sim(cleaned);
     const std::optional<opt::Result> chosen =
-        e.continued > 0 ? opt::continue_start(sim, e, *resume, cut_of, round) : std::nullopt;
+        e.continued > 0 ? opt::continue_start(sim, e, *resume, cut_of, round, switch_rank) : std::nullopt;
+    if (!chosen && switch_rank > opt::third_switches(e))
+      return json::Node::object().set("error",
+                                      "Couldn't read the input: `switch` is more than the household's other settings "
+                                      "of the brokerage switches to try (the first round's `switches`)");
     if (!chosen)
       return json::Node::object().set(
           "error", cut_of ? "Couldn't read the input: `resume` and `cut_of` must each name one of the household's "
@@ -680,6 +687,7 @@ json::Node plan_answer(const model::Household& cleaned, const sim::Plan* warm, s
       .set("searched", std::move(list))
       .set("continued", e.continued)
       .set("third", e.third > 0 ? opt::kThirdBest : 0)
+      .set("switches", opt::third_switches(e))
       .set("steps", sim.steps);
 }
 

@@ -221,14 +221,18 @@ json::Node plan(const model::Household& cleaned, const sim::Plan* warm, uint64_t
 // Where the first round's answer says "third": n (n > 0), the page then
 // continues the n best of those answers (by their "search": "score", ties:
 // the lowest "start") with `round` 3, each as `resume` = its "search" record
-// alone and with `cut_of` = the same, and keeps the best of all the answers,
-// the second round's first. A `resume` or `cut_of` that is not one of the
-// household's distinct starts, or of an effort in one round, a `cut_of` or
-// `round` without `resume`, or a `round` 3 of an effort without a third
-// round, answers an error.
+// alone and with `cut_of` = the same; where it says "switches": m (m > 0),
+// the best of them also once with `switch` k for each k from 1 to m (it
+// goes on under its k-th most promising other setting of the brokerage
+// switches, opt::switch_starts); and keeps the best of all the answers, the
+// second round's first, then the third round's in that order. A `resume` or
+// `cut_of` that is not one of the household's distinct starts, or of an
+// effort in one round, a `cut_of` or `round` without `resume`, a `round` 3 of
+// an effort without a third round, or a `switch` without `round` 3 or above
+// the first round's "switches", answers an error.
 json::Node plan_answer(const model::Household& cleaned, const sim::Plan* warm, std::string_view effort,
                        opt::Part part = {}, const opt::Searched* resume = nullptr,
-                       const opt::Searched* cut_of = nullptr, int round = 2);
+                       const opt::Searched* cut_of = nullptr, int round = 2, int switch_rank = 0);
 
 // The state note of the first plan year, and the Medicare note when last
 // years' MAGI are not entered.

@@ -323,7 +323,7 @@
           { lane: partLane(i), replace: true, stoppable: true }));
       }
       return Promise.all(calls).then((answers) => {
-        if (answers.every(isFirstRound)) return secondRound(household, warm, effort, answers, gen);
+        if (answers.every(isFirstRound)) return secondRound(household, warm, effort, answers, gen, of);
         // An engine that answers without a search record searched every
         // start in every part: later searches are not split.
         if (!answers.some((a) => a && typeof a === 'object' && a.search)) splits = false;
@@ -336,9 +336,10 @@
     // best of all (the highest score, ties to the lowest start) are taken
     // further, one per lane, and the better answer is kept as bestPart keeps
     // it: the plan a single call chooses. With `third: n` (n > 0) a third
-    // round follows (thirdRound). The time is the rounds' slowest parts. A
-    // newer split search started meanwhile supersedes this one.
-    function secondRound(household, warm, effort, answers, gen) {
+    // round follows (thirdRound), with `switches: m` more calls in it. The
+    // time is the rounds' slowest parts. A newer split search started
+    // meanwhile supersedes this one. `of`: the lanes the search is split over.
+    function secondRound(household, warm, effort, answers, gen, of) {
       if (gen !== splitGen) return Promise.reject(superseded());
       const all = [];
       let ms = 0;
@@ -359,8 +360,9 @@
         return call('plan', req, { lane: partLane(i), replace: true, stoppable: true });
       });
       const n3 = Math.max(0, Math.min(MAX_PARTS, Math.floor(Number(answers[0].third) || 0)));
+      const m3 = Math.max(0, Math.min(MAX_PARTS, Math.floor(Number(answers[0].switches) || 0)));
       return Promise.all(calls).then((second) => {
-        const best = n3 > 0 ? thirdRound(household, warm, effort, second, n3, gen) : bestPart(second);
+        const best = n3 > 0 ? thirdRound(household, warm, effort, second, n3, m3, gen, of) : bestPart(second);
         return Promise.resolve(best).then((b) => {
           if (b && typeof b === 'object' && typeof b.__ms === 'number') b.__ms += ms;
           return b;
@@ -370,30 +372,39 @@
 
     // The third round: the n best second-round answers (as bestPart ranks
     // them) taken further again by their search records, each itself and
-    // with `cut_of` itself (its own line cut, where it has one), one per
-    // lane; the best of all the answers, the second round's first, is kept:
-    // the plan a single call chooses. Its time is added to the second's.
-    function thirdRound(household, warm, effort, second, n, gen) {
+    // with `cut_of` itself (its own line cut, where it has one), then the
+    // best of them with `switch` 1 to m (under its m most promising other
+    // settings of the brokerage switches), a call a lane in turn over the
+    // search's `of` lanes; the best of all the answers, the second round's
+    // first, then the third's in that order, is kept: the plan a single call
+    // chooses. Its time, the busiest lane's, is added to the second's.
+    function thirdRound(household, warm, effort, second, n, m, gen, of) {
       if (gen !== splitGen) return Promise.reject(superseded());
       const ranked = second.filter((a) => a && a.search && a.search.plan)
         .map((a, i) => [a, i])
         .sort(([a, i], [b, j]) => (betterPart(a, b) ? -1 : betterPart(b, a) ? 1 : i - j))
         .slice(0, n);
       if (ranked.length === 0) return bestPart(second);
-      const calls = [];
-      ranked.forEach(([a], i) => {
-        const rec = { start: a.search.start, score: a.search.score, plan: a.search.plan };
-        calls.push(call('plan', { household, warm, effort, resume: rec, round: 3 },
-          { lane: partLane(2 * i), replace: true, stoppable: true }));
-        calls.push(call('plan', { household, warm, effort, resume: rec, cut_of: rec, round: 3 },
-          { lane: partLane(2 * i + 1), replace: true, stoppable: true }));
+      const reqs = [];
+      const recs = ranked.map(([a]) => ({ start: a.search.start, score: a.search.score, plan: a.search.plan }));
+      recs.forEach((rec) => {
+        reqs.push({ household, warm, effort, resume: rec, round: 3 });
+        reqs.push({ household, warm, effort, resume: rec, cut_of: rec, round: 3 });
       });
+      for (let k = 1; k <= m; k++) reqs.push({ household, warm, effort, resume: recs[0], round: 3, switch: k });
+      const lanesOf = Math.max(1, Math.floor(Number(of) || 1));
+      const calls = reqs.map((req, i) => call('plan', req,
+        { lane: partLane(i % lanesOf), replace: false, stoppable: true }));
       return Promise.all(calls).then((third) => {
+        // A lane with more than one call runs them one after the other.
+        // (Read before bestPart, which sets the winner's time.)
+        const busy = new Array(lanesOf).fill(0);
+        third.forEach((a, i) => {
+          if (a && typeof a.__ms === 'number') busy[i % lanesOf] += a.__ms;
+        });
         const secondMs = bestPart(second).__ms || 0;
         const best = bestPart(second.concat(third));
-        let ms = 0;
-        for (const a of third) if (a && typeof a.__ms === 'number' && a.__ms > ms) ms = a.__ms;
-        if (best && typeof best === 'object') best.__ms = secondMs + ms;
+        if (best && typeof best === 'object') best.__ms = secondMs + Math.max(...busy);
         return best;
       });
     }

@@ -1,9 +1,10 @@
-// The `plan` request's `part`, `resume`, `cut_of` and `round` keys and the
-// answer's `search` member. A search of the fixed starts runs in two rounds
-// (full's in three): each part answers its starts' first searches, the best
-// of all are resumed one per call, full's two best answers are resumed again
-// in round 3, and the best answer (the higher search score, ties: the lowest
-// start, then the earlier) is the call without parts.
+// The `plan` request's `part`, `resume`, `cut_of`, `round` and `switch` keys
+// and the answer's `search` member. A search of the fixed starts runs in two
+// rounds (full's in three): each part answers its starts' first searches, the
+// best of all are resumed one per call, full's two best answers are resumed
+// again in round 3 and the best of them under its other switch settings, and
+// the best answer (the higher search score, ties: the lowest start, then the
+// earlier) is the call without parts.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -23,8 +24,17 @@ const std::string kHousehold =
     R"("pretax":400000,"pia":2400,"ss_now":2400,"live_to":74}],"spend_month":4500,"cash":40000,)"
     R"("taxable":120000,"gain_share":0.3,"inherited":[{"balance":500000,"death_year":2022,"after_rbd":true}]})";
 
-std::string plan(const std::string& extra, const char* effort = "quick") {
-  return api::call("plan", R"({"household":)" + kHousehold + R"(,"effort":")" + effort + "\"" + extra + "}");
+// One of 66 who starts without a brokerage account and lives to 80: the
+// money the plan draws beyond the spending is invested in one, and full's
+// best plan comes from the third round's search under another setting of
+// the brokerage switches.
+const std::string kUnbrokered =
+    R"({"start_year":2026,"state":"OH","married":false,"people":[{"birth_year":1958,"birth_month":6,)"
+    R"("pretax":400000,"pia":2400,"ss_now":2400,"live_to":80}],"spend_month":4500,"cash":40000,)"
+    R"("inherited":[{"balance":500000,"death_year":2022,"after_rbd":true}]})";
+
+std::string plan(const std::string& extra, const char* effort = "quick", const std::string& household = kHousehold) {
+  return api::call("plan", R"({"household":)" + household + R"(,"effort":")" + effort + "\"" + extra + "}");
 }
 
 // The end of the object that opens at `from` (its braces counted: the
@@ -95,9 +105,14 @@ bool better_answer(const std::string& a, const std::string& b) {
 TEST(ApiPlanPart, RoundsAgreeWithTheWholeCall) {
   int cuts = 0;  // later continuations that took the line cut of the one above
   int third_wins = 0;  // searches whose best answer came from the third round
-  for (const auto& [effort, continued, third] : {std::tuple{"quick", 4, 0}, {"full", 4, 2}}) {
-    SCOPED_TRACE(effort);
-    const std::string whole = plan("", effort);
+  int switch_wins = 0;  // searches whose best answer came under another switch setting
+  for (const auto& [household, effort, continued, third, switches] :
+       {std::tuple{&kHousehold, "quick", 4, 0, 0}, {&kHousehold, "full", 4, 2, 4}, {&kUnbrokered, "full", 4, 2, 4}}) {
+    SCOPED_TRACE(std::string(effort) + (household == &kUnbrokered ? " unbrokered" : ""));
+    auto call = [&, effort = effort, household = household](const std::string& extra) {
+      return plan(extra, effort, *household);
+    };
+    const std::string whole = call("");
     const std::string ws = member(whole, "search");
     const int starts = int(number(ws, "starts"));
     ASSERT_GE(starts, 2);
@@ -110,10 +125,11 @@ TEST(ApiPlanPart, RoundsAgreeWithTheWholeCall) {
       std::vector<First> all;
       for (int i = 0; i < of; ++i) {
         const std::string r =
-            plan(R"(,"part":{"index":)" + std::to_string(i) + R"(,"of":)" + std::to_string(of) + "}", effort);
+            call(R"(,"part":{"index":)" + std::to_string(i) + R"(,"of":)" + std::to_string(of) + "}");
         ASSERT_EQ(r.find(R"("error")"), std::string::npos) << r;
         EXPECT_EQ(member(r, "continued"), std::to_string(continued));
         EXPECT_EQ(member(r, "third"), std::to_string(third));
+        EXPECT_EQ(member(r, "switches"), std::to_string(switches));
         for (First& f : searched(r)) all.push_back(std::move(f));
       }
       ASSERT_GE(all.size(), 2u);
@@ -129,9 +145,8 @@ TEST(ApiPlanPart, RoundsAgreeWithTheWholeCall) {
       for (size_t k = 0; k < std::min(all.size(), size_t(continued)); ++k) {
         // Each after the first goes with the one ranked just above it, whose
         // line cut may go on instead.
-        const std::string r = plan(R"(,"resume":)" + searched_json(all[k]) +
-                                       (k > 0 ? R"(,"cut_of":)" + searched_json(all[k - 1]) : std::string()),
-                                   effort);
+        const std::string r = call(R"(,"resume":)" + searched_json(all[k]) +
+                                   (k > 0 ? R"(,"cut_of":)" + searched_json(all[k - 1]) : std::string()));
         const std::string s = member(r, "search");
         ASSERT_FALSE(s.empty()) << r;
         const int start = int(number(s, "start"));
@@ -146,21 +161,31 @@ TEST(ApiPlanPart, RoundsAgreeWithTheWholeCall) {
       std::stable_sort(ranked.begin(), ranked.end(), better_answer);
       ranked.resize(std::min(ranked.size(), size_t(third)));
       std::vector<std::string> answers = second;
+      std::vector<std::string> recs;
       for (const std::string& a : ranked) {
         const std::string s = member(a, "search");
         const std::string rec = R"({"start":)" + member(s, "start") + R"(,"score":)" + member(s, "score") +
                                 R"(,"plan":)" + member(s, "plan") + "}";
+        recs.push_back(rec);
         for (const std::string& cut : {std::string(), R"(,"cut_of":)" + rec}) {
-          const std::string r = plan(R"(,"resume":)" + rec + cut + R"(,"round":3)", effort);
+          const std::string r = call(R"(,"resume":)" + rec + cut + R"(,"round":3)");
           ASSERT_NE(member(r, "search"), "") << r;
           EXPECT_EQ(member(member(r, "search"), "start"), member(s, "start"));
           answers.push_back(r);
         }
       }
+      // Then the best of them under each of its other switch settings.
+      const size_t switched = answers.size();
+      for (int k = 1; k <= switches; ++k) {
+        const std::string r = call(R"(,"resume":)" + recs[0] + R"(,"round":3,"switch":)" + std::to_string(k));
+        ASSERT_NE(member(r, "search"), "") << r;
+        answers.push_back(r);
+      }
       size_t best = 0;
       for (size_t k = 1; k < answers.size(); ++k)
         if (better_answer(answers[k], answers[best])) best = k;
       third_wins += best >= second.size();
+      switch_wins += best >= switched;
       EXPECT_EQ(without_steps(answers[best]), without_steps(whole));
     }
   }
@@ -168,6 +193,9 @@ TEST(ApiPlanPart, RoundsAgreeWithTheWholeCall) {
   EXPECT_GT(cuts, 0);
   // And full's third round gained on it: its answer is a third-round one.
   EXPECT_GT(third_wins, 0);
+  // And the household without a brokerage account gained by another setting
+  // of the switches.
+  EXPECT_GT(switch_wins, 0);
 }
 
 // A warm quick search has one start and is not split: a part answers it whole.
@@ -206,7 +234,12 @@ TEST(ApiPlanPart, BadResumesAreRefused) {
            {R"(,"round":3)", "full"},
            {R"(,"resume":{"start":0,"score":1,"plan":)" + plan0 + R"(},"round":4)", "full"},
            {R"(,"resume":{"start":0,"score":1,"plan":)" + plan0 + R"(},"round":"3")", "full"},
-           {R"(,"resume":{"start":0,"score":1,"plan":)" + plan0 + R"(},"round":3)", "quick"}}) {
+           {R"(,"resume":{"start":0,"score":1,"plan":)" + plan0 + R"(},"round":3)", "quick"},
+           // `switch` without round 3, out of 1 to 4, or not a number.
+           {R"(,"resume":{"start":0,"score":1,"plan":)" + plan0 + R"(},"switch":1)", "full"},
+           {R"(,"resume":{"start":0,"score":1,"plan":)" + plan0 + R"(},"round":3,"switch":0)", "full"},
+           {R"(,"resume":{"start":0,"score":1,"plan":)" + plan0 + R"(},"round":3,"switch":5)", "full"},
+           {R"(,"resume":{"start":0,"score":1,"plan":)" + plan0 + R"(},"round":3,"switch":"1")", "full"}}) {
     SCOPED_TRACE(extra + " " + effort);
     const std::string r = plan(extra, effort);
     EXPECT_EQ(r.rfind(R"({"error":"Couldn't read the input)", 0), 0u) << r;

@@ -292,6 +292,38 @@ test('a third round continues the two best second-round answers, each itself and
   assert.equal((await q).ok.lane, 11, 'the best of all, ties to the first');
 });
 
+test('the third round also takes the best under other switch settings, on the lanes in turn', async () => {
+  const { lanes, of } = fakeEnv();
+  const p = outcome(lanes.plan({ h: 1 }, undefined, 'full', { parts: 4 }));
+  const names = ['main', 'main2', 'main3', 'main4'];
+  names.forEach((name, i) => {
+    of(name)[0].reply({ ok: true, out: JSON.stringify({ searched: [{ start: i, score: 10 + i, plan: { a: i } }], continued: 2, third: 2, switches: 2 }), ms: 20 });
+  });
+  await tick();
+  of('main')[0].reply({ ok: true, out: JSON.stringify({ lane: 0, search: { score: 15, start: 3, plan: { b: 3 } } }), ms: 30 });
+  of('main2')[0].reply({ ok: true, out: JSON.stringify({ lane: 1, search: { score: 16, start: 2, plan: { b: 2 } } }), ms: 31 });
+  await tick();
+  const last = (name) => JSON.parse(of(name)[0].jobs[of(name)[0].jobs.length - 1].input);
+  assert.deepEqual(names.map((n) => [last(n).resume.start, last(n).cut_of && last(n).cut_of.start, last(n).switch]),
+    [[2, undefined, undefined], [2, 2, undefined], [3, undefined, undefined], [3, 3, undefined]]);
+  // The switch calls wait behind the first two lanes' calls, and go with the best alone.
+  assert.equal(of('main')[0].jobs.length, 3);
+  of('main')[0].reply({ ok: true, out: JSON.stringify({ lane: 10, search: { score: 16, start: 2 } }), ms: 40 });
+  of('main2')[0].reply({ ok: true, out: JSON.stringify({ lane: 11, search: { score: 16, start: 2 } }), ms: 41 });
+  await tick();
+  for (const [name, k] of [['main', 1], ['main2', 2]]) {
+    const r = last(name);
+    assert.deepEqual([r.resume, r.cut_of, r.round, r.switch], [{ start: 2, score: 16, plan: { b: 2 } }, undefined, 3, k]);
+  }
+  of('main3')[0].reply({ ok: true, out: JSON.stringify({ lane: 12, search: { score: 15, start: 3 } }), ms: 50 });
+  of('main4')[0].reply({ ok: true, out: JSON.stringify({ lane: 13, search: { score: 15, start: 3 } }), ms: 42 });
+  of('main')[0].reply({ ok: true, out: JSON.stringify({ lane: 14, search: { score: 16, start: 2 } }), ms: 5 });
+  of('main2')[0].reply({ ok: true, out: JSON.stringify({ lane: 15, search: { score: 19, start: 2 } }), ms: 20 });
+  const got = await p;
+  assert.equal(got.ok.lane, 15, 'an answer under another switch setting wins');
+  assert.equal(got.ok.__ms, 20 + 31 + 41 + 20, 'the busiest lane of the third round: two calls one after the other');
+});
+
 test('a newer split search supersedes a search between its rounds', async () => {
   const { lanes, of } = fakeEnv();
   const a = outcome(lanes.planParts({}, undefined, 'full', 2));
