@@ -373,39 +373,76 @@ Opt::Opt(sim::Sim& sim, uint64_t budget) : sim_(sim), budget_(budget), scen_(sim
   }
   cache_.resize(scen_.size());
   cached_score_.assign(scen_.size(), 0);
+  part_.assign(scen_.size(), 0);
+  saved_.resize(scen_.size());
   for (size_t k = 0; k < scen_.size(); ++k) cache_[k].reserve(size_t(nyears_[k]));
-}
-
-double Opt::score(const Plan& plan) {
-  double total = 0;
-  for (const auto& s : scen_) total += s.weight * sim_.run(plan, s.deaths).score;
-  return total;
-}
-
-double Opt::states(const Plan& plan) {
-  double total = 0;
-  for (size_t k = 0; k < scen_.size(); ++k) {
-    cache_[k].clear();
-    cached_score_[k] = sim_.run(plan, scen_[k].deaths, nullptr, &cache_[k]).score;
-    total += scen_[k].weight * cached_score_[k];
+  // A survivor scenario's years before either of its deaths parts from the
+  // first scenario's (a death year as the person's last, with its
+  // survivor's benefit, filing status and Medicare changes after it) are
+  // the first scenario's years: simulated once for both.
+  shared_.assign(scen_.size(), 0);
+  for (size_t k = 1; k < scen_.size(); ++k) {
+    int P = std::min(nyears_[k], nyears_[0]);
+    for (int p = 0; p < 2; ++p) {
+      const int32_t a = scen_[k].deaths[size_t(p)], b = scen_[0].deaths[size_t(p)];
+      if (a != b) P = std::min(P, int(int64_t(std::min(a, b)) - sim_.start_year));
+    }
+    shared_[k] = std::max(P, 0);
   }
-  return total;
 }
 
-double Opt::score_from(const Plan& plan, int t) {
-  double total = 0;
-  for (size_t k = 0; k < scen_.size(); ++k) {
+double Opt::run_from(const Plan& plan, int t, bool fill) {
+  const size_t K = scen_.size();
+  St& s = scratch_;
+  // The first scenario, keeping its state at each later one's parting year.
+  const int n0 = nyears_[0];
+  if (t >= n0 && !fill) {
+    part_[0] = cached_score_[0];
+  } else {
+    s = t == 0 ? sim_.init() : cache_[0][size_t(t)];
+    if (fill) cache_[0].clear();
+    for (int y = t; y < n0; ++y) {
+      for (size_t k = 1; k < K; ++k)
+        if (shared_[k] == y && t < y) saved_[k] = s;
+      if (fill) cache_[0].push_back(s);
+      sim_.step(y, s, plan, scen_[0].deaths);
+    }
+    for (size_t k = 1; k < K; ++k)
+      if (shared_[k] == n0 && t < n0) saved_[k] = s;
+    part_[0] = sim_.outcome(s, n0).score;
+  }
+  for (size_t k = 1; k < K; ++k) {
     const int n = nyears_[k];
-    if (t >= n) {
-      total += scen_[k].weight * cached_score_[k];
+    if (t >= n && !fill) {
+      part_[k] = cached_score_[k];
       continue;
     }
-    scratch_ = cache_[k][size_t(t)];
-    for (int y = t; y < n; ++y) sim_.step(y, scratch_, plan, scen_[k].deaths);
-    total += scen_[k].weight * sim_.outcome(scratch_, n).score;
+    int from = t;
+    if (t < shared_[k]) {
+      s = saved_[k];
+      from = shared_[k];
+      if (fill) cache_[k].assign(cache_[0].begin(), cache_[0].begin() + from);
+    } else {
+      s = t == 0 ? sim_.init() : cache_[k][size_t(t)];
+      if (fill) cache_[k].clear();
+    }
+    for (int y = from; y < n; ++y) {
+      if (fill) cache_[k].push_back(s);
+      sim_.step(y, s, plan, scen_[k].deaths);
+    }
+    part_[k] = sim_.outcome(s, n).score;
   }
+  if (fill) cached_score_ = part_;
+  double total = 0;
+  for (size_t k = 0; k < K; ++k) total += scen_[k].weight * part_[k];
   return total;
 }
+
+double Opt::score(const Plan& plan) { return run_from(plan, 0, false); }
+
+double Opt::states(const Plan& plan) { return run_from(plan, 0, true); }
+
+double Opt::score_from(const Plan& plan, int t) { return run_from(plan, t, false); }
 
 std::array<uint32_t, 2> Opt::default_claims() const {
   std::array<uint32_t, 2> c{804, 804};

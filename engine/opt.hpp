@@ -289,6 +289,12 @@ class Opt {
   const std::vector<sim::Scenario>& scenarios() const { return scen_; }
 
  private:
+  // The weighted score of `plan` from year t: from the opening state (t 0),
+  // else from the cached states of year t (the plan must equal the cached
+  // one before it); with `fill` (t 0) the caches are rebuilt for the plan.
+  // Each scenario after the first takes the first's run for the years it
+  // shares with it.
+  double run_from(const sim::Plan& plan, int t, bool fill);
   // Rounds of outer choices until one gains nothing (or the budget ends).
   double outer_rounds(sim::Plan& plan, double score, int iterations, int rounds, size_t tries);
   double cap(int t, const sim::St& s, Coord c) const;
@@ -308,6 +314,11 @@ class Opt {
   int horizon_ = 1;                         // the longest scenario's years
   std::vector<std::vector<sim::St>> cache_; // per scenario: state at each year start
   std::vector<double> cached_score_;        // per scenario: score of the cached run
+  // Per scenario: the years it shares with the first (see the constructor),
+  // the first's state at their end in the current run, and its score there.
+  std::vector<int> shared_;
+  std::vector<sim::St> saved_;
+  std::vector<double> part_;
   sim::St scratch_;
   bool lean_ = false;
 };

@@ -166,20 +166,35 @@ TEST(OptSearch, StaysWithinTheBudget) {
   }
 }
 
+// The survivor scenarios take the base scenario's years before their deaths
+// (simulated once): every score equals, to the bit, the weighted sum of each
+// scenario's own whole run, and those years are counted once.
 TEST(OptCaches, ScoreFromMatchesAWholeRun) {
   const Household h = couple_widow();
-  sim::Sim s(h);
+  sim::Sim s(h), alone(h);
   opt::Opt o(s, 1u << 30);
   ASSERT_EQ(o.scenarios().size(), 3u);
+  auto separate = [&](const sim::Plan& q) {
+    double total = 0;
+    for (const sim::Scenario& sc : o.scenarios()) total += sc.weight * alone.run(q, sc.deaths).score;
+    return total;
+  };
   sim::Plan p = o.baseline(1, 1, o.default_claims());
   const double whole = o.states(p);
-  EXPECT_DOUBLE_EQ(whole, o.score(p));
+  EXPECT_EQ(whole, separate(p));
+  const uint64_t before = s.steps;
+  EXPECT_EQ(o.score(p), whole);
+  int years = 0;
+  for (const sim::Scenario& sc : o.scenarios()) years += s.run_years(sc.deaths);
+  EXPECT_LT(s.steps - before, uint64_t(years)) << "the shared years counted once";
   for (int t = 0; t < o.horizon(); ++t) {
     SCOPED_TRACE(t);
     sim::Plan q = p;
     q.draw[size_t(t)] += 12345;
     q.inh[size_t(t)] += 20000;
-    EXPECT_DOUBLE_EQ(o.score_from(q, t), o.score(q));
+    // A guarded draw too (searched within the year).
+    q.guard[size_t(t)] = uint32_t(1 + t % 6);
+    EXPECT_EQ(o.score_from(q, t), separate(q));
   }
 }
 
