@@ -431,10 +431,19 @@
     /**
      * Stops the plan searches running on the search lanes: each is settled
      * "superseded" and its worker replaced by a fresh one, so a newer search
-     * starts at once instead of waiting for an answer nobody will read.
+     * starts at once instead of waiting for an answer nobody will read. Their
+     * calls still waiting behind a running one (a round with more calls than
+     * lanes) are settled "superseded" too, instead of starting on the fresh
+     * workers.
      */
     function stopSearch() {
       for (const lane of lanes.values()) {
+        const kept = [];
+        for (const w of lane.queue) {
+          if (w.stoppable) w.reject(superseded());
+          else kept.push(w);
+        }
+        lane.queue = kept;
         const job = lane.busy;
         if (!job || !job.stoppable) continue;
         lane.busy = null;

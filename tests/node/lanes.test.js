@@ -381,6 +381,25 @@ test('stopping the search: the running parts are superseded on fresh workers; ot
   assert.ok((await next).ok);
 });
 
+test('stopping the search drops its calls still waiting behind a running one', async () => {
+  const { lanes, of } = fakeEnv();
+  // A third round on two lanes: each runs one call with one waiting.
+  const p = outcome(lanes.plan({ h: 1 }, undefined, 'full', { parts: 2 }));
+  for (const name of ['main', 'main2']) {
+    of(name)[0].reply({ ok: true, out: JSON.stringify({ searched: [{ start: name === 'main' ? 0 : 1, score: 1, plan: {} }], continued: 1, third: 1, switches: 2 }), ms: 1 });
+  }
+  await tick();
+  of('main')[0].reply({ ok: true, out: JSON.stringify({ search: { score: 2, start: 0, plan: {} } }), ms: 1 });
+  await tick();
+  assert.deepEqual(lanes.laneState('main').waiting.length, 1, 'a call waits on the first lane');
+  lanes.stopSearch();
+  assert.deepEqual(await p, { err: 'superseded', superseded: true });
+  for (const name of ['main', 'main2']) {
+    assert.deepEqual(lanes.laneState(name).waiting, [], name + ': nothing left waiting');
+    assert.equal(of(name)[1].jobs.length, 0, name + ': the fresh worker runs nothing of the stopped search');
+  }
+});
+
 test('an engine that does not split its search is asked once from then on', async () => {
   const { lanes, of } = fakeEnv();
   const a = outcome(lanes.planParts({}, undefined, 'full', 2));
