@@ -334,11 +334,11 @@ Effort plan_effort(std::string_view effort) {
   // four most promising other settings of the brokerage switches, by their
   // scores as the plan stands (kThirdSwitches, `switch_starts`), whether or
   // not the household has a brokerage account yet: what the plan draws
-  // beyond the spending is invested in one. Its draws
-  // settle around the switches it first met, and a search only re-sweeps
-  // other settings (`outer`) once its sweeps stop gaining, which a full
-  // search's budget seldom reaches (once in all of a sample's starts): the
-  // best plan of a household that gains by another setting is then stuck.
+  // beyond the spending is invested in one. A plan's draws settle around the
+  // switches its search first met, and a search only re-sweeps other
+  // settings (`outer`) once its sweeps stop gaining, which a full search's
+  // budget seldom reaches (once in all of a sample's starts): the best plan
+  // of a household that gains by another setting was then stuck.
   // Over the 65 households +$12.5k summed (25 better, none worse; two
   // settings: +$10.9k), and full's gaps to the best known plans of the
   // thirteen summed to $10.8k from $12.0k. On the page they run on the four
@@ -376,10 +376,10 @@ Opt::Opt(sim::Sim& sim, uint64_t budget) : sim_(sim), budget_(budget), scen_(sim
   part_.assign(scen_.size(), 0);
   saved_.resize(scen_.size());
   for (size_t k = 0; k < scen_.size(); ++k) cache_[k].reserve(size_t(nyears_[k]));
-  // A survivor scenario's years before either of its deaths parts from the
-  // first scenario's (a death year as the person's last, with its
-  // survivor's benefit, filing status and Medicare changes after it) are
-  // the first scenario's years: simulated once for both.
+  // A survivor scenario's years before the first year in which one of its
+  // deaths differs from the first scenario's (a death year is the person's
+  // last; the survivor's benefit, filing status and Medicare changes come
+  // after it) are the first scenario's years: simulated once for both.
   shared_.assign(scen_.size(), 0);
   for (size_t k = 1; k < scen_.size(); ++k) {
     int P = std::min(nyears_[k], nyears_[0]);
