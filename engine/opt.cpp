@@ -119,6 +119,26 @@ constexpr double kCutCost = 0.01;
 // most this.
 constexpr double kKeeps[6] = {1.0, 0.8, 0.6, 0.4, 0.2, 0.0};
 
+// The settings of the brokerage switches other than (keep, harvest), in the
+// order every search tries them: each of `kKeeps`, without the harvest first.
+struct Switches {
+  double keep;
+  bool harvest;
+};
+struct OtherSwitches {
+  std::array<Switches, 12> at{};
+  size_t n = 0;
+  const Switches* begin() const { return at.data(); }
+  const Switches* end() const { return at.data() + n; }
+};
+OtherSwitches other_switches(double keep0, bool harvest0) {
+  OtherSwitches o;
+  for (double keep : kKeeps)
+    for (bool harvest : {false, true})
+      if (keep != keep0 || harvest != harvest0) o.at[o.n++] = {keep, harvest};
+  return o;
+}
+
 // The income measures the candidates' lines are drawn on.
 enum class Metric { OrdinaryTi, Ti, Magi, Agi, AcaMagi, Provisional, Ss85 };
 
@@ -622,21 +642,17 @@ double Opt::search_switches(Plan& plan, double score) {
   const bool harvest0 = plan.harvest;
   double best = score, best_keep = keep0;
   bool best_harvest = harvest0;
-  for (double keep : kKeeps) {
-    for (bool harvest : {false, true}) {
-      if (keep == keep0 && harvest == harvest0) continue;
-      if (spent()) goto done;
-      plan.keep = keep;
-      plan.harvest = harvest;
-      const double s = this->score(plan);
-      if (better(s, best)) {
-        best = s;
-        best_keep = keep;
-        best_harvest = harvest;
-      }
+  for (const Switches& x : other_switches(keep0, harvest0)) {
+    if (spent()) break;
+    plan.keep = x.keep;
+    plan.harvest = x.harvest;
+    const double s = this->score(plan);
+    if (better(s, best)) {
+      best = s;
+      best_keep = x.keep;
+      best_harvest = x.harvest;
     }
   }
-done:
   plan.keep = best_keep;
   plan.harvest = best_harvest;
   return best;
@@ -1160,11 +1176,9 @@ double Opt::outer(Plan& plan, double score, int iterations, size_t tries) {
       if (a != plan.claim[0] || b != plan.claim[1]) choices.push_back({{a, b}, plan.keep, plan.harvest, 0});
   // The brokerage switches, when there is a brokerage account.
   const auto& h = sim_.household;
-  if (h.taxable > 0 || !h.lots.empty()) {
-    for (double keep : kKeeps)
-      for (bool harvest : {false, true})
-        if (keep != plan.keep || harvest != plan.harvest) choices.push_back({plan.claim, keep, harvest, 0});
-  }
+  if (h.taxable > 0 || !h.lots.empty())
+    for (const Switches& x : other_switches(plan.keep, plan.harvest))
+      choices.push_back({plan.claim, x.keep, x.harvest, 0});
   auto with = [&](const Choice& c) {
     Plan q = plan;
     q.claim = c.claim;
@@ -1672,15 +1686,13 @@ std::vector<Searched> switch_starts(sim::Sim& sim, const Searched& b, int count)
   // Cleaned as a resumed plan is, so the page's third round starts from the
   // same plans.
   const Plan base = warm_plan(b.plan, o, sim);
-  for (double keep : kKeeps)
-    for (bool harvest : {false, true}) {
-      if (keep == base.keep && harvest == base.harvest) continue;
-      Plan p = base;
-      p.keep = keep;
-      p.harvest = harvest;
-      const double s = o.score(p);
-      out.push_back({b.start, std::move(p), s});
-    }
+  for (const Switches& x : other_switches(base.keep, base.harvest)) {
+    Plan p = base;
+    p.keep = x.keep;
+    p.harvest = x.harvest;
+    const double s = o.score(p);
+    out.push_back({b.start, std::move(p), s});
+  }
   std::stable_sort(out.begin(), out.end(), [](const Searched& x, const Searched& y) { return x.score > y.score; });
   if (out.size() > size_t(count)) out.resize(size_t(count));
   return out;
