@@ -112,6 +112,11 @@ constexpr uint64_t kRecut = 150'000;
 // Full's and deep's third round: each of its searches' years (see
 // plan_effort).
 constexpr uint64_t kThird = 80'000;
+// Quick's sweeps of the years after the inherited window, after each start's
+// first search and after each continued start's further search (with a
+// polish), in simulated years (see plan_effort).
+constexpr uint64_t kTailFirst = 30'000;
+constexpr uint64_t kTailFurther = 40'000;
 // The most a line cut may cost before its re-search (see Opt::line_cut).
 constexpr double kCutCost = 0.01;
 
@@ -255,9 +260,25 @@ Effort plan_effort(std::string_view effort) {
   // two more side by side with the first two on the page's other lanes, so
   // the quick answer comes as soon as before wherever there are four
   // processors.
+  // Each of quick's searches then sweeps the years after the inherited window
+  // on their own (`Opt::tail_sweeps`): each start's first search with up to
+  // kTailFirst years more, each continued start's further search with
+  // kTailFurther years more, then a polish. Quick's few sweeps spend its
+  // budget mostly on the window's years, where a candidate costs the most
+  // years to score, and leave the own-account draws of the later years
+  // (Social Security, the Medicare tiers and the state's lines) where the
+  // start put them. Over the 65 households its plans scored $243k more
+  // summed (50 better, 13 worse), and the samples' quick plans came within
+  // 0.31% to 0.43% of full's, from 1.2%. The first searches' sweeps alone:
+  // +$125k (37 better, 25 worse); the further searches' alone: +$202k (62
+  // better, none worse), but Maria's sample stays 1.2% below full; with
+  // 20,000 years for the further searches' Priya's sample stays 0.68%
+  // below. It costs quick's answer about a quarter more time on the page
+  // (1.24 to 1.37 times as long, one run side by side); full is unchanged.
   if (effort == "quick")
     return {.budget = 350'000, .iterations = 2, .use_warm = true, .continued = kFullContinued,
-            .first_share = kFirstShare, .further_shares = kContinued, .extra = true};
+            .first_share = kFirstShare, .further_shares = kContinued, .extra = true,
+            .tail_first = kTailFirst, .tail_further = kTailFurther};
   // "first": no search. The warm plan (without one, the best fixed start)
   // scored once for this household, beside the standard plans: a provisional
   // answer a moment after a change, while "quick" and "full" run.
@@ -1330,6 +1351,19 @@ void Opt::refine(Plan& plan, int t0) {
   improve(plan, score(plan), kRefineRounds, t0);
 }
 
+double Opt::tail_sweeps(Plan& plan, double score, int iterations, bool polish) {
+  Plan q = plan;
+  to_horizon(q, false);
+  double s = improve(q, states(q), iterations, window());
+  if (polish) s = this->polish(q, s, 0);
+  if (!better(s, score)) {
+    states(plan);
+    return score;
+  }
+  plan = std::move(q);
+  return s;
+}
+
 // ---------------------------------------------------------------------------
 // The search
 
@@ -1565,7 +1599,12 @@ std::vector<Searched> search_starts(sim::Sim& sim, const Setup& u, const std::ve
     Opt lo(local, budget);
     lo.lean(effort.lean);
     Plan p = u.starts[ks[j]];
-    const double s = lo.search_start(p, effort.iterations, effort.search_share);
+    double s = lo.search_start(p, effort.iterations, effort.search_share);
+    if (effort.tail_first > 0) {
+      Opt lt(local, local.steps + effort.tail_first);
+      lt.lean(effort.lean);
+      s = lt.tail_sweeps(p, s, effort.iterations, false);
+    }
     out[j] = {int(ks[j]), std::move(p), s};
     steps[j] = local.steps;
   });
@@ -1592,6 +1631,11 @@ void continue_starts(sim::Sim& sim, std::vector<Searched>& xs, uint64_t budget, 
     // warm plan, which leaves a searched plan as it was.
     xs[i].plan = warm_plan(xs[i].plan, lo, local);
     xs[i].score = further(lo, xs[i].plan, xs[i].score);
+    if (effort.tail_further > 0) {
+      Opt lt(local, local.steps + effort.tail_further);
+      lt.lean(effort.lean);
+      xs[i].score = lt.tail_sweeps(xs[i].plan, xs[i].score, effort.iterations, true);
+    }
     // Its own line cut, taken further with the recut budget.
     if (recut > 0) {
       if (std::optional<Searched> c = cut_start(local, xs[i])) {

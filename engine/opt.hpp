@@ -146,6 +146,12 @@ struct Effort {
   // start) further under, with the third round's years each, beside its
   // other searches (see `switch_starts`). Not part of `budget`.
   int switches = 0;
+  // Simulated years for the sweeps of the years after the inherited window
+  // (`Opt::tail_sweeps`) once each start's first search ends (`tail_first`),
+  // and for those sweeps and a polish once each continued start's further
+  // search ends (`tail_further`); 0: none. Not part of `budget`.
+  uint64_t tail_first = 0;
+  uint64_t tail_further = 0;
 };
 
 // How many of the continued starts a third round takes further.
@@ -243,6 +249,11 @@ class Opt {
 
   // Re-plans years t0 onward (the what-if's re-optimization of later years).
   void refine(sim::Plan& plan, int t0);
+  // The sweeps of the years after the inherited window only, until they gain
+  // no more than a dollar or the budget ends, then with `polish` the final
+  // polish of the whole plan; the plan is kept only when that scores better.
+  // Returns the plan's score.
+  double tail_sweeps(sim::Plan& plan, double score, int iterations, bool polish);
 
   // Candidate (value, guard) pairs of lever c in year t from the year-start
   // state s, sorted by value then guard, none within $1 of the previous one.

@@ -420,6 +420,47 @@ TEST(OptMoves, JumpsNeverLoseAndLeaveTheCachesOnThePlan) {
   EXPECT_EQ(r.draw[0], 150000);
 }
 
+// The sweeps of the years after the inherited window leave the window's
+// years as they were, keep a plan only when it scores better (with the caches
+// on the plan they return), and without budget change nothing.
+TEST(OptMoves, TailSweepsKeepTheWindowAndNeverLose) {
+  // The heir planned to 80: years after the inherited window's deadline.
+  Household h = single_heir();
+  h.people[0].live_to = 80;
+  model::sanitize(h);
+  sim::Sim s(h);
+  opt::Opt o(s, 400000);
+  sim::Plan p = o.baseline(0, 1, o.default_claims());
+  o.to_horizon(p, false);
+  const int w = o.window();
+  ASSERT_LT(w + 2, int(p.draw.size()));
+  // A draw far too big for its year, after the window.
+  p.draw[size_t(w + 2)] = 150000;
+  const sim::Plan start = p;
+  const double before = o.states(p);
+  const double after = o.tail_sweeps(p, before, 30, false);
+  EXPECT_TRUE(opt::better(after, before)) << before << " -> " << after;
+  EXPECT_DOUBLE_EQ(fresh_score(h, p), after);
+  for (int t = 0; t < w; ++t) {
+    EXPECT_EQ(p.draw[size_t(t)], start.draw[size_t(t)]) << t;
+    EXPECT_EQ(p.inh[size_t(t)], start.inh[size_t(t)]) << t;
+    EXPECT_EQ(p.guard[size_t(t)], start.guard[size_t(t)]) << t;
+  }
+  sim::Plan q = p;
+  q.draw[size_t(w + 1)] += 5000;
+  EXPECT_DOUBLE_EQ(o.score_from(q, w + 1), o.score(q));
+  // The polish may move the window's years too; it never loses either.
+  const double polished = o.tail_sweeps(p, after, 30, true);
+  EXPECT_GE(polished, after);
+  EXPECT_DOUBLE_EQ(fresh_score(h, p), polished);
+  // Without budget the plan and its score stay.
+  opt::Opt none(s, s.steps);
+  sim::Plan r = start;
+  const double r0 = none.states(r);
+  EXPECT_EQ(none.tail_sweeps(r, r0, 30, true), r0);
+  EXPECT_EQ(r, start);
+}
+
 TEST(OptRefine, KeepsEarlierYearsAndNeverLoses) {
   const Household h = single_heir();
   sim::Sim s(h);
