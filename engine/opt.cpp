@@ -260,10 +260,10 @@ Effort plan_effort(std::string_view effort) {
   // two more side by side with the first two on the page's other lanes, so
   // the quick answer comes as soon as before wherever there are four
   // processors.
-  // Each of quick's searches then sweeps the years after the inherited window
-  // on their own (`Opt::tail_sweeps`): each start's first search with up to
-  // kTailFirst years more, each continued start's further search with
-  // kTailFurther years more, then a polish. Quick's few sweeps spend its
+  // Each of quick's searches in rounds then sweeps the years after the
+  // inherited window on their own (`Opt::tail_sweeps`): each start's first
+  // search with up to kTailFirst years more, each continued start's further
+  // search with kTailFurther years more, then a polish. Quick's few sweeps spend its
   // budget mostly on the window's years, where a candidate costs the most
   // years to score, and leave the own-account draws of the later years
   // (Social Security, the Medicare tiers and the state's lines) where the
@@ -275,6 +275,9 @@ Effort plan_effort(std::string_view effort) {
   // 20,000 years for the further searches' Priya's sample stays 0.68%
   // below. It costs quick's answer about a quarter more time on the page
   // (1.24 to 1.37 times as long, one run side by side); full is unchanged.
+  // The warm plan's one search (the answer after a change) goes without
+  // them: there they gained $0 to $316 on the samples' plans for 8% more
+  // years, on the answer that comes after every change.
   if (effort == "quick")
     return {.budget = 350'000, .iterations = 2, .use_warm = true, .continued = kFullContinued,
             .first_share = kFirstShare, .further_shares = kContinued, .extra = true,
@@ -1588,9 +1591,10 @@ uint64_t further_budget(const Effort& e, size_t distinct) {
 }
 
 // Starts `ks` searched each on its own copy of the simulation with `budget`
-// years; the years spent are added to `sim.steps`.
+// years, then with `tail` years more of sweeps of the years after the
+// inherited window (0: none); the years spent are added to `sim.steps`.
 std::vector<Searched> search_starts(sim::Sim& sim, const Setup& u, const std::vector<size_t>& ks, uint64_t budget,
-                                    const Effort& effort, unsigned workers) {
+                                    uint64_t tail, const Effort& effort, unsigned workers) {
   std::vector<Searched> out(ks.size());
   std::vector<uint64_t> steps(ks.size(), 0);
   run_jobs(ks.size(), workers, [&](size_t j) {
@@ -1600,8 +1604,8 @@ std::vector<Searched> search_starts(sim::Sim& sim, const Setup& u, const std::ve
     lo.lean(effort.lean);
     Plan p = u.starts[ks[j]];
     double s = lo.search_start(p, effort.iterations, effort.search_share);
-    if (effort.tail_first > 0) {
-      Opt lt(local, local.steps + effort.tail_first);
+    if (tail > 0) {
+      Opt lt(local, local.steps + tail);
       lt.lean(effort.lean);
       s = lt.tail_sweeps(p, s, effort.iterations, false);
     }
@@ -1764,7 +1768,7 @@ Result optimize(sim::Sim& sim, const Plan* warm, const Effort& effort, Part part
     // further side by side; the best of those wins. A warm plan, quick's one
     // start, is searched to the end in one round.
     std::vector<Searched> xs =
-        search_starts(sim, u, u.distinct, first_budget(effort, distinct), effort, workers);
+        search_starts(sim, u, u.distinct, first_budget(effort, distinct), effort.tail_first, effort, workers);
     xs = chosen(std::move(xs), effort);
     // Each later one replaced by the line cut of the start ranked just above
     // it, where that start has one; from the last, so each cut is of a start
@@ -1794,7 +1798,7 @@ Result optimize(sim::Sim& sim, const Plan* warm, const Effort& effort, Part part
     return res;
   }
   const uint64_t share = std::max<uint64_t>(1, effort.budget / std::max<size_t>(1, distinct));
-  std::vector<Searched> xs = search_starts(sim, u, mine, share, effort, workers);
+  std::vector<Searched> xs = search_starts(sim, u, mine, share, 0, effort, workers);
   const size_t w = best_of(xs);
   return finish(sim, o, u, effort, std::move(xs[w]));
 }
@@ -1802,7 +1806,8 @@ Result optimize(sim::Sim& sim, const Plan* warm, const Effort& effort, Part part
 std::vector<Searched> first_round(sim::Sim& sim, const Effort& effort, Part part, unsigned workers) {
   Opt o(sim, std::numeric_limits<uint64_t>::max());
   const Setup u = setup(o, sim, nullptr, effort);
-  return search_starts(sim, u, part_starts(u, part), first_budget(effort, u.shared), effort, workers);
+  return search_starts(sim, u, part_starts(u, part), first_budget(effort, u.shared), effort.tail_first, effort,
+                       workers);
 }
 
 std::optional<Result> continue_start(sim::Sim& sim, const Effort& effort, Searched from, const Searched* cut_from,
