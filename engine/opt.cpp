@@ -117,6 +117,8 @@ constexpr uint64_t kThird = 80'000;
 // polish), in simulated years (see plan_effort).
 constexpr uint64_t kTailFirst = 30'000;
 constexpr uint64_t kTailFurther = 40'000;
+// Full's and deep's: after each of the third round's searches, with a polish.
+constexpr uint64_t kTailThird = 40'000;
 // The most a line cut may cost before its re-search (see Opt::line_cut).
 constexpr double kCutCost = 0.01;
 
@@ -391,13 +393,25 @@ Effort plan_effort(std::string_view effort) {
   // costs more), the full answer 1.0 to 1.07 times as long in one run side by
   // side; with four, two calls a lane, and the desktop plans Maria in 2.2 to
   // 2.4 s instead of 2.0 to 2.2.
+  // Each of the third round's searches then sweeps the years after the
+  // inherited window on their own and polishes, with kTailThird years more,
+  // as quick's further searches do (`Opt::tail_sweeps`), kept when that
+  // scores better: over the 65 households +$10.6k summed (27 better, none
+  // worse), and full's gaps to the best known plans of the thirteen summed
+  // to $9.4k from $10.6k (Maria's $1,248 to $882, couple_widow's $2,723 to
+  // $2,056). The same years as more third-round years gain less (100,000
+  // years a search instead of 80,000: +$1.4k); without the polish +$7.8k,
+  // with 20,000 years +$5.2k; the second round's further searches as well,
+  // +$3.7k more, but on the lane that waits longest. The full answer took
+  // 1.00 to 1.03 times as long on four lanes and 1.01 to 1.13 on eight, in
+  // one run side by side.
   if (effort == "deep")
     return {.budget = 2'625'000, .iterations = 30, .polish = 3'500'000, .search_share = kFullSearchShare, .lean = true,
             .continued = kFullContinued, .first_share = kFullFirstShare, .recut = kRecut, .third = kThird,
-            .extra = true, .switches = kThirdSwitches};
+            .extra = true, .switches = kThirdSwitches, .tail_third = kTailThird};
   return {.budget = 2'625'000, .iterations = 30, .search_share = kFullSearchShare, .lean = true,
           .continued = kFullContinued, .first_share = kFullFirstShare, .recut = kRecut, .third = kThird,
-          .extra = true, .switches = kThirdSwitches};
+          .extra = true, .switches = kThirdSwitches, .tail_third = kTailThird};
 }
 
 Effort compare_effort(std::string_view effort) {
@@ -1617,10 +1631,11 @@ std::vector<Searched> search_starts(sim::Sim& sim, const Setup& u, const std::ve
 }
 
 // Searched plans taken further, each on its own copy of the simulation with
-// `budget` years; then, with `recut` years, each one's own line cut, kept in
-// its place when it scores better.
-void continue_starts(sim::Sim& sim, std::vector<Searched>& xs, uint64_t budget, uint64_t recut, const Effort& effort,
-                     unsigned workers) {
+// `budget` years, then with `tail` years more of sweeps of the years after the
+// inherited window and a polish (0: none); then, with `recut` years, each
+// one's own line cut, kept in its place when it scores better.
+void continue_starts(sim::Sim& sim, std::vector<Searched>& xs, uint64_t budget, uint64_t tail, uint64_t recut,
+                     const Effort& effort, unsigned workers) {
   std::vector<uint64_t> steps(xs.size(), 0);
   run_jobs(xs.size(), workers, [&](size_t i) {
     sim::Sim local = sim;
@@ -1635,8 +1650,8 @@ void continue_starts(sim::Sim& sim, std::vector<Searched>& xs, uint64_t budget, 
     // warm plan, which leaves a searched plan as it was.
     xs[i].plan = warm_plan(xs[i].plan, lo, local);
     xs[i].score = further(lo, xs[i].plan, xs[i].score);
-    if (effort.tail_further > 0) {
-      Opt lt(local, local.steps + effort.tail_further);
+    if (tail > 0) {
+      Opt lt(local, local.steps + tail);
       lt.lean(effort.lean);
       xs[i].score = lt.tail_sweeps(xs[i].plan, xs[i].score, effort.iterations, true);
     }
@@ -1666,7 +1681,7 @@ void third_round(sim::Sim& sim, std::vector<Searched>& xs, const Effort& effort,
   }
   for (Searched& x : switch_starts(sim, chosen(xs, {.continued = 1})[0], third_switches(effort)))
     again.push_back(std::move(x));
-  continue_starts(sim, again, effort.third, 0, effort, workers);
+  continue_starts(sim, again, effort.third, effort.tail_third, 0, effort, workers);
   for (Searched& x : again) xs.push_back(std::move(x));
 }
 
@@ -1775,7 +1790,7 @@ Result optimize(sim::Sim& sim, const Plan* warm, const Effort& effort, Part part
     // as the first round left it.
     for (size_t i = xs.size(); i-- > 1;)
       if (std::optional<Searched> c = cut_start(sim, xs[i - 1])) xs[i] = std::move(*c);
-    continue_starts(sim, xs, further_budget(effort, distinct), effort.recut, effort, workers);
+    continue_starts(sim, xs, further_budget(effort, distinct), effort.tail_further, effort.recut, effort, workers);
     if (effort.third > 0) third_round(sim, xs, effort, workers);
     const size_t w = best_of(xs);
     return finish(sim, o, u, effort, std::move(xs[w]));
@@ -1828,8 +1843,8 @@ std::optional<Result> continue_start(sim::Sim& sim, const Effort& effort, Search
     from = std::move(alts[size_t(switch_rank - 1)]);
   }
   std::vector<Searched> xs{std::move(from)};
-  if (round == 3) continue_starts(sim, xs, effort.third, 0, effort, 1);
-  else continue_starts(sim, xs, further_budget(effort, u.shared), effort.recut, effort, 1);
+  if (round == 3) continue_starts(sim, xs, effort.third, effort.tail_third, 0, effort, 1);
+  else continue_starts(sim, xs, further_budget(effort, u.shared), effort.tail_further, effort.recut, effort, 1);
   return finish(sim, o, u, effort, std::move(xs[0]));
 }
 

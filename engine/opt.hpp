@@ -149,11 +149,13 @@ struct Effort {
   // Simulated years for the sweeps of the years after the inherited window
   // (`Opt::tail_sweeps`) once each start's first search ends (`tail_first`),
   // and for those sweeps and a polish once each continued start's further
-  // search ends (`tail_further`); 0: none. Not part of `budget`. Only a
+  // search ends (`tail_further`), and once each of the third round's
+  // searches ends (`tail_third`); 0: none. Not part of `budget`. Only a
   // search of the starts in rounds has them: a warm plan searched in one
   // round (quick's answer after a change) does not.
   uint64_t tail_first = 0;
   uint64_t tail_further = 0;
+  uint64_t tail_third = 0;
 };
 
 // How many of the continued starts a third round takes further.
