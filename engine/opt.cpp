@@ -1604,6 +1604,16 @@ uint64_t further_budget(const Effort& e, size_t distinct) {
   return std::max<uint64_t>(1, rest / std::max<size_t>(1, k));
 }
 
+// A searched plan taken on with `tail` years of sweeps of the years after the
+// inherited window (with `polish`, then the whole plan's polish), searched as
+// `effort` searches; 0 years: as it is.
+double with_tail(sim::Sim& sim, Plan& plan, double score, uint64_t tail, const Effort& effort, bool polish) {
+  if (tail == 0) return score;
+  Opt o(sim, sim.steps + tail);
+  o.lean(effort.lean);
+  return o.tail_sweeps(plan, score, effort.iterations, polish);
+}
+
 // Starts `ks` searched each on its own copy of the simulation with `budget`
 // years, then with `tail` years more of sweeps of the years after the
 // inherited window (0: none); the years spent are added to `sim.steps`.
@@ -1617,12 +1627,8 @@ std::vector<Searched> search_starts(sim::Sim& sim, const Setup& u, const std::ve
     Opt lo(local, budget);
     lo.lean(effort.lean);
     Plan p = u.starts[ks[j]];
-    double s = lo.search_start(p, effort.iterations, effort.search_share);
-    if (tail > 0) {
-      Opt lt(local, local.steps + tail);
-      lt.lean(effort.lean);
-      s = lt.tail_sweeps(p, s, effort.iterations, false);
-    }
+    const double searched = lo.search_start(p, effort.iterations, effort.search_share);
+    const double s = with_tail(local, p, searched, tail, effort, false);
     out[j] = {int(ks[j]), std::move(p), s};
     steps[j] = local.steps;
   });
@@ -1649,12 +1655,7 @@ void continue_starts(sim::Sim& sim, std::vector<Searched>& xs, uint64_t budget, 
     // A plan resumed from the page came back through JSON: cleaned like a
     // warm plan, which leaves a searched plan as it was.
     xs[i].plan = warm_plan(xs[i].plan, lo, local);
-    xs[i].score = further(lo, xs[i].plan, xs[i].score);
-    if (tail > 0) {
-      Opt lt(local, local.steps + tail);
-      lt.lean(effort.lean);
-      xs[i].score = lt.tail_sweeps(xs[i].plan, xs[i].score, effort.iterations, true);
-    }
+    xs[i].score = with_tail(local, xs[i].plan, further(lo, xs[i].plan, xs[i].score), tail, effort, true);
     // Its own line cut, taken further with the recut budget.
     if (recut > 0) {
       if (std::optional<Searched> c = cut_start(local, xs[i])) {
