@@ -97,7 +97,7 @@
           var name = (S.h.people && S.h.people[0] && S.h.people[0].name) || sample.id;
           return resolve('planned the sample "' + sample.id + '" in ' + (Date.now() - started) + ' ms (' +
                          Object.keys(S.rep).length + ' report keys, route ' + location.hash + '): planning ' + name +
-                         ' took ' + ((Date.now() - started) / 1000).toFixed(2) + ' s, the first answer after ' + quick + ' ms (answers at ' + arrivals.join(', ') + ' ms)');
+                         ' took ' + ((Date.now() - started) / 1000).toFixed(2) + ' s, the first answer after ' + quick + ' ms (answers at ' + arrivals.join(', ') + ' ms; searches split over ' + app.core.parts + ' lanes, the view reporting ' + navigator.hardwareConcurrency + ' processors)');
         }
         if (Date.now() - started > cfg.timeout_ms) return reject('the sample was not planned in time');
         setTimeout(poll, 20);
