@@ -265,16 +265,16 @@ Effort plan_effort(std::string_view effort) {
   // Each of quick's searches in rounds then sweeps the years after the
   // inherited window on their own (`Opt::tail_sweeps`): each start's first
   // search with up to kTailFirst years more, each continued start's further
-  // search with kTailFurther years more, then a polish. Quick's few sweeps spend its
-  // budget mostly on the window's years, where a candidate costs the most
-  // years to score, and leave the own-account draws of the later years
-  // (Social Security, the Medicare tiers and the state's lines) where the
-  // start put them. Over the 65 households its plans scored $243k more
+  // search with kTailFurther years more, then a polish. Quick's few sweeps
+  // spend its budget mostly on the window's years, where a candidate costs
+  // the most years to score, and leave the own-account draws of the later
+  // years (Social Security, the Medicare tiers and the state's lines) where
+  // the start put them. Over the 65 households its plans scored $243k more
   // summed (50 better, 13 worse), and the samples' quick plans came within
   // 0.31% to 0.43% of full's, from 1.2%. The first searches' sweeps alone:
   // +$125k (37 better, 25 worse); the further searches' alone: +$202k (62
   // better, none worse), but Maria's sample stays 1.2% below full; with
-  // 20,000 years for the further searches' Priya's sample stays 0.68%
+  // 20,000 years for the further searches, Priya's sample stays 0.68%
   // below. It costs quick's answer about a quarter more time on the page
   // (1.24 to 1.37 times as long, one run side by side); full is unchanged.
   // The warm plan's one search (the answer after a change) goes without
