@@ -7,17 +7,10 @@
     const brand = root.BRAND || root.FALLBACK_BRAND;
     const session = (() => { try { return root.sessionStorage; } catch (e) { return null; } })();
     const local = (() => { try { return root.localStorage; } catch (e) { return null; } })();
-    // The desktop's web view runs about seven engine instances at full speed,
-    // and each one past them about half as slow again (the same search, one
-    // lane at a time: 1.1-1.2 s on seven of ten lanes, 1.6-1.8 s on the other
-    // three, which three varying from start to start). There a search keeps
-    // to the fewest lanes a split search takes (four), which with the first
-    // and quick lanes and the warm-up make seven.
-    const host = root.tenrowHost && typeof root.tenrowHost.invoke === 'function';
-    const reported = root.navigator && root.navigator.hardwareConcurrency;
-    const fewest = root.MVLanesKit && root.MVLanesKit.MIN_PARTS;
-    const cores = host && fewest ? Math.min(fewest, Number(reported) || fewest) : undefined;
-    const core = root.MVCore.createCore({ lanes: root.MVLanes, store: root.MVCore.makeStore(session, local), cores });
+    // Searches are split over one lane a processor (four to eight), the same
+    // in the desktop's web view as in a browser: the desktop host lets every
+    // lane's engine keep the view's fast WebAssembly memory (see its main.cpp).
+    const core = root.MVCore.createCore({ lanes: root.MVLanes, store: root.MVCore.makeStore(session, local) });
     root.MVApp = { core, brand, lanes: root.MVLanes };
     // The lanes of the first answers are made ready while the page draws:
     // the provisional and warm quick lanes, and the lanes a new household's

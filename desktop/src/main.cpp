@@ -28,6 +28,19 @@ namespace {
 
 constexpr std::size_t kStackSize = 8 * 1024 * 1024;
 
+// The page runs one engine instance a lane: the provisional, quick and
+// warm-up lanes, up to eight search lanes, the side lanes, and fresh workers
+// while stopped ones are still being collected. The view's JavaScript engine
+// gives only four WebAssembly memories at a time its fast form (a 4 GiB
+// address reservation whose guard pages stand in for bounds checks); every
+// instance past them is compiled with explicit checks and searches about half
+// as slow again (Maria's quick search: 1.5 s on a lane with it, 2.3 s
+// without). The reservations are address space only, so the limit is raised
+// for the view's processes, which inherit the environment; a value the user
+// set is kept.
+constexpr const char* kFastMemoriesVar = "JSC_maxNumWasmFastMemories";
+constexpr const char* kFastMemories = "32";
+
 struct Run {
   int status = 1;
   std::vector<std::string> files;  // named on the command line
@@ -113,6 +126,9 @@ int main(int argc, char** argv) {
       run.files.push_back(arg);
     }
   }
+
+  // Before any thread starts: setenv is not safe beside running threads.
+  setenv(kFastMemoriesVar, kFastMemories, 0);
 
   pthread_attr_t attr;
   pthread_t thread;
