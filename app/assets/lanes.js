@@ -79,7 +79,7 @@
   // for each start the round waits for one start's search only; with more
   // parts than processors the processors share the parts, so no processor
   // waits on another's second start while the other has none left. The
-  // rounds after it take four lanes.
+  // second round takes four lanes, full's third up to eight.
   function partsFor(cores) {
     const c = Math.floor(Number(cores));
     if (c === 1) return 1;
