@@ -29,15 +29,17 @@ namespace {
 constexpr std::size_t kStackSize = 8 * 1024 * 1024;
 
 // The page runs one engine instance a lane: the provisional, quick and
-// warm-up lanes, up to eight search lanes, the side lanes, and fresh workers
-// while stopped ones are still being collected. The view's JavaScript engine
-// gives only four WebAssembly memories at a time its fast form (a 4 GiB
-// address reservation whose guard pages stand in for bounds checks); every
-// instance past them is compiled with explicit checks and searches about half
-// as slow again (Maria's quick search: 1.5 s on a lane with it, 2.3 s
-// without). The reservations are address space only, so the limit is raised
-// for the view's processes, which inherit the environment; a value the user
-// set is kept.
+// warm-up lanes and up to eight search lanes (eleven during a new household's
+// first searches), the side lanes, and fresh workers while stopped ones are
+// still being collected. The view's JavaScript engine gives only eight
+// WebAssembly memories at a time its fast form (a 4 GiB address reservation
+// whose guard pages stand in for bounds checks); every instance past them is
+// compiled with explicit checks and searches about half as slow again
+// (Maria's quick search: 1.5 s on a lane with it, 2.3 s without), so with
+// eight search lanes three of them lagged and planning Maria took 3.0 s
+// instead of 2.1 to 2.4. The reservations are address space only, so the
+// limit is raised for the view's processes, which inherit the environment; a
+// value the user set is kept.
 constexpr const char* kFastMemoriesVar = "JSC_maxNumWasmFastMemories";
 constexpr const char* kFastMemories = "32";
 
