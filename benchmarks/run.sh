@@ -7,9 +7,13 @@ node benchmarks/prepare.js
 build/native/bin/tenrow_bench build/bench/cases.json | node benchmarks/bench.js
 # The page's path side by side with the engine image of the commit before the
 # speed work (BENCH_BASE to compare with another), built once outside the repository.
+# Five rounds a sample: this build's search runs on up to eight lanes at once and
+# the earlier build's on one, so a neighbour's load on this shared machine moves
+# this build's times more: Maria's full read 0.49 and 0.35 times the earlier
+# build's time in two runs within the hour, medians of three and of five rounds.
 echo
 if base_image=$(benchmarks/base.sh "${BENCH_BASE:-df1099f}"); then
-  node benchmarks/bench_page.js "$base_image"
+  node benchmarks/bench_page.js "$base_image" 5
 else
   echo "The side-by-side table needs commit ${BENCH_BASE:-df1099f}; it was skipped."
 fi
