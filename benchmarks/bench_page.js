@@ -62,6 +62,7 @@ async function main() {
     `side by side; the search split over ${parts} lane${parts === 1 ? '' : 's'} (${cores} processor${cores === 1 ? '' : 's'}), medians of ${rounds} rounds.`);
   const head = ['sample', 'quick earlier', 'quick now', 'ratio', 'full earlier', 'full now', 'ratio', 'first answer', 'quick answer', 'same plan'];
   const rows = [];
+  const paths = [];
   for (const s of ['maria', 'david', 'priya']) {
     const h = JSON.parse(fs.readFileSync(path.join(root, 'tests', 'samples', `${s}.json`), 'utf8'));
     const changed = Object.assign({}, h, { spend_month: (Number(h.spend_month) || 0) + 100 });
@@ -86,6 +87,16 @@ async function main() {
       JSON.stringify(oneFull.plan) === JSON.stringify(full.plan);
     const bq = median(t.bq), bf = median(t.bf), q = median(t.q), f = median(t.f);
     rows.push([s, ms(bq), ms(q), (q / bq).toFixed(2) + '×', ms(bf), ms(f), (f / bf).toFixed(2) + '×', ms(median(t.first)), ms(median(t.again)), same ? 'yes' : 'NO']);
+    // The split search's least time here: each round waits for its busiest
+    // lane, so the rounds' busiest simulated years, summed, at the rate of
+    // one call searching every start alone on a lane.
+    const pathOf = (a, one, earlier) => {
+      const years = (a.__years || []).reduce((x, y) => x + y, 0);
+      const rate = one.steps / one.__ms;
+      return [(a.__years || []).map((y) => Math.round(y / 1000) + 'k').join(' + ') + ' = ' + Math.round(years / 1000) + 'k',
+        Math.round(rate) + 'k/s', ms(years / rate), ms(0.4 * earlier)];
+    };
+    paths.push([s].concat(pathOf(quick, oneQuick, bq), pathOf(full, oneFull, bf)));
   }
   const w = head.map((x, i) => Math.max(x.length, ...rows.map((r) => r[i].length)));
   const line = (r) => r.map((x, i) => (i === 0 ? x.padEnd(w[i]) : x.padStart(w[i]))).join('  ');
@@ -94,6 +105,15 @@ async function main() {
   console.log('first answer, quick answer: the page\'s ' + Core.REPLAN_MS + ' ms pause after the last change plus the first answer ' +
     '(the last plan scored, provisional), or the warm-started quick plan, of the changed household.');
   console.log('same plan: the quick and full plans split over the lanes equal one call\'s plans of this build.');
+  console.log('');
+  console.log('The split search\'s least time on this machine: each round waits for its busiest lane, so the');
+  console.log('rounds\' busiest simulated years, summed (the critical path), at this build\'s rate on one lane alone');
+  console.log('(one call searching every start), against four tenths of the earlier build\'s time.');
+  const ph = ['sample', 'quick path', 'rate', 'least', '0.4× earlier', 'full path', 'rate', 'least', '0.4× earlier'];
+  const pw = ph.map((x, i) => Math.max(x.length, ...paths.map((r) => r[i].length)));
+  const pline = (r) => r.map((x, i) => (i === 0 ? x.padEnd(pw[i]) : x.padStart(pw[i]))).join('  ');
+  console.log(pline(ph));
+  for (const r of paths) console.log(pline(r));
   await now.close();
   await base.close();
 }

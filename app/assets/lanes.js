@@ -71,6 +71,13 @@
     return best;
   }
 
+  // The simulated years (`steps`) of the longest of a round's answers.
+  function mostYears(answers) {
+    let most = 0;
+    for (const a of answers) if (a && typeof a.steps === 'number' && a.steps > most) most = a.steps;
+    return most;
+  }
+
   // How many lanes a plan search is split over: one lane a processor, from
   // MIN_PARTS to MAX_PARTS, wherever there is more than one processor (or
   // the browser does not say), one on a single processor. A cold search's
@@ -307,7 +314,9 @@
      * with r mod n == i.
      * The answer kept is the part with the highest `search.score`, ties going
      * to the lowest `search.start`: the plan a single call would choose. Its
-     * `__ms` is the slowest part's, the time the person waited.
+     * `__ms` is the slowest part's, the time the person waited; a search in
+     * rounds also gives `__years`, each round's simulated years on its
+     * busiest lane (what the rounds' waits are made of).
      * @param {object} household
      * @param {object} [warm]
      * @param {string} effort
@@ -361,10 +370,14 @@
       });
       const n3 = Math.max(0, Math.min(MAX_PARTS, Math.floor(Number(answers[0].third) || 0)));
       const m3 = Math.max(0, Math.min(MAX_PARTS, Math.floor(Number(answers[0].switches) || 0)));
+      const years = mostYears(answers);
       return Promise.all(calls).then((second) => {
         const best = n3 > 0 ? thirdRound(household, warm, effort, second, n3, m3, gen, of) : bestPart(second);
         return Promise.resolve(best).then((b) => {
           if (b && typeof b === 'object' && typeof b.__ms === 'number') b.__ms += ms;
+          if (b && typeof b === 'object') {
+            b.__years = [years, mostYears(second)].concat(n3 > 0 && Array.isArray(b.__years) ? b.__years : []);
+          }
           return b;
         });
       });
@@ -399,12 +412,17 @@
         // A lane with more than one call runs them one after the other.
         // (Read before bestPart, which sets the winner's time.)
         const busy = new Array(lanesOf).fill(0);
+        const busyYears = new Array(lanesOf).fill(0);
         third.forEach((a, i) => {
           if (a && typeof a.__ms === 'number') busy[i % lanesOf] += a.__ms;
+          if (a && typeof a.steps === 'number') busyYears[i % lanesOf] += a.steps;
         });
         const secondMs = bestPart(second).__ms || 0;
         const best = bestPart(second.concat(third));
-        if (best && typeof best === 'object') best.__ms = secondMs + Math.max(...busy);
+        if (best && typeof best === 'object') {
+          best.__ms = secondMs + Math.max(...busy);
+          best.__years = [Math.max(...busyYears)];
+        }
         return best;
       });
     }

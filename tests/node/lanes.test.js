@@ -234,12 +234,13 @@ test('a search in two rounds: the best first searches of all parts are continued
   ]);
   for (const r of resumed) assert.equal(r.part, undefined);
   assert.equal(of('main4')[0].jobs.length, 1, 'a lane beyond the continued starts is left alone');
-  of('main')[0].reply({ ok: true, out: JSON.stringify({ lane: 0, search: { score: 15, start: 1, starts: 4 } }), ms: 30 });
-  of('main2')[0].reply({ ok: true, out: JSON.stringify({ lane: 1, search: { score: 16, start: 3, starts: 4 } }), ms: 31 });
+  of('main')[0].reply({ ok: true, out: JSON.stringify({ lane: 0, search: { score: 15, start: 1, starts: 4 }, steps: 8 }), ms: 30 });
+  of('main2')[0].reply({ ok: true, out: JSON.stringify({ lane: 1, search: { score: 16, start: 3, starts: 4 }, steps: 6 }), ms: 31 });
   of('main3')[0].reply({ ok: true, out: JSON.stringify({ lane: 2, search: { score: 13, start: 2, starts: 4 } }), ms: 29 });
   const got = await p;
   assert.equal(got.ok.lane, 1, 'the best continued start');
   assert.equal(got.ok.__ms, 23 + 31, 'both rounds\' slowest parts');
+  assert.deepEqual(got.ok.__years, [5, 8], 'each round\'s most simulated years, whichever lane won');
 });
 
 test('a third round continues the two best second-round answers, each itself and its line cut', async () => {
@@ -297,31 +298,34 @@ test('the third round also takes the best under other switch settings, on the la
   const p = outcome(lanes.plan({ h: 1 }, undefined, 'full', { parts: 4 }));
   const names = ['main', 'main2', 'main3', 'main4'];
   names.forEach((name, i) => {
-    of(name)[0].reply({ ok: true, out: JSON.stringify({ searched: [{ start: i, score: 10 + i, plan: { a: i } }], continued: 2, third: 2, switches: 2 }), ms: 20 });
+    of(name)[0].reply({ ok: true, out: JSON.stringify({ searched: [{ start: i, score: 10 + i, plan: { a: i } }], continued: 2, third: 2, switches: 2, steps: 100 + i }), ms: 20 });
   });
   await tick();
-  of('main')[0].reply({ ok: true, out: JSON.stringify({ lane: 0, search: { score: 15, start: 3, plan: { b: 3 } } }), ms: 30 });
-  of('main2')[0].reply({ ok: true, out: JSON.stringify({ lane: 1, search: { score: 16, start: 2, plan: { b: 2 } } }), ms: 31 });
+  of('main')[0].reply({ ok: true, out: JSON.stringify({ lane: 0, search: { score: 15, start: 3, plan: { b: 3 } }, steps: 200 }), ms: 30 });
+  of('main2')[0].reply({ ok: true, out: JSON.stringify({ lane: 1, search: { score: 16, start: 2, plan: { b: 2 } }, steps: 210 }), ms: 31 });
   await tick();
   const last = (name) => JSON.parse(of(name)[0].jobs[of(name)[0].jobs.length - 1].input);
   assert.deepEqual(names.map((n) => [last(n).resume.start, last(n).cut_of && last(n).cut_of.start, last(n).switch]),
     [[2, undefined, undefined], [2, 2, undefined], [3, undefined, undefined], [3, 3, undefined]]);
   // The switch calls wait behind the first two lanes' calls, and go with the best alone.
   assert.equal(of('main')[0].jobs.length, 3);
-  of('main')[0].reply({ ok: true, out: JSON.stringify({ lane: 10, search: { score: 16, start: 2 } }), ms: 40 });
-  of('main2')[0].reply({ ok: true, out: JSON.stringify({ lane: 11, search: { score: 16, start: 2 } }), ms: 41 });
+  of('main')[0].reply({ ok: true, out: JSON.stringify({ lane: 10, search: { score: 16, start: 2 }, steps: 300 }), ms: 40 });
+  of('main2')[0].reply({ ok: true, out: JSON.stringify({ lane: 11, search: { score: 16, start: 2 }, steps: 310 }), ms: 41 });
   await tick();
   for (const [name, k] of [['main', 1], ['main2', 2]]) {
     const r = last(name);
     assert.deepEqual([r.resume, r.cut_of, r.round, r.switch], [{ start: 2, score: 16, plan: { b: 2 } }, undefined, 3, k]);
   }
-  of('main3')[0].reply({ ok: true, out: JSON.stringify({ lane: 12, search: { score: 15, start: 3 } }), ms: 50 });
-  of('main4')[0].reply({ ok: true, out: JSON.stringify({ lane: 13, search: { score: 15, start: 3 } }), ms: 42 });
-  of('main')[0].reply({ ok: true, out: JSON.stringify({ lane: 14, search: { score: 16, start: 2 } }), ms: 5 });
-  of('main2')[0].reply({ ok: true, out: JSON.stringify({ lane: 15, search: { score: 19, start: 2 } }), ms: 20 });
+  of('main3')[0].reply({ ok: true, out: JSON.stringify({ lane: 12, search: { score: 15, start: 3 }, steps: 400 }), ms: 50 });
+  of('main4')[0].reply({ ok: true, out: JSON.stringify({ lane: 13, search: { score: 15, start: 3 }, steps: 350 }), ms: 42 });
+  of('main')[0].reply({ ok: true, out: JSON.stringify({ lane: 14, search: { score: 16, start: 2 }, steps: 50 }), ms: 5 });
+  of('main2')[0].reply({ ok: true, out: JSON.stringify({ lane: 15, search: { score: 19, start: 2 }, steps: 60 }), ms: 20 });
   const got = await p;
   assert.equal(got.ok.lane, 15, 'an answer under another switch setting wins');
   assert.equal(got.ok.__ms, 20 + 31 + 41 + 20, 'the busiest lane of the third round: two calls one after the other');
+  // The third round's years are a lane's calls summed: main3's one call
+  // outweighs main2's two.
+  assert.deepEqual(got.ok.__years, [103, 210, 400]);
 });
 
 test('a newer split search supersedes a search between its rounds', async () => {
